@@ -1,5 +1,7 @@
 #include "app/hotkey_press.h"
 
+#include "ui/key_names.h"
+
 HotkeyPressAction hotkey_press_action(bool visible, Foreground front) {
     if (!visible) return HotkeyPressAction::Show;
     switch (front) {
@@ -20,15 +22,7 @@ void hotkey_disarm(HotkeyPress& s) {
     s.main_released = false;
 }
 
-int32_t hotkey_modifier_kind(int vk) {
-    switch (vk) {
-        case 0x10: case 0xA0: case 0xA1: return kHotkeyModShift;    // VK_SHIFT, VK_LSHIFT, VK_RSHIFT
-        case 0x11: case 0xA2: case 0xA3: return kHotkeyModCtrl;     // VK_CONTROL, VK_LCONTROL, VK_RCONTROL
-        case 0x12: case 0xA4: case 0xA5: return kHotkeyModAlt;      // VK_MENU, VK_LMENU, VK_RMENU
-        case 0x5B: case 0x5C: return kHotkeyModWin;                 // VK_LWIN, VK_RWIN
-        default: return 0;
-    }
-}
+int32_t hotkey_modifier_kind(int vk) { return key_modifier_flag(vk); }
 
 HotkeyRelease hotkey_release(HotkeyPress& s, int32_t hotkey_mod, int32_t hotkey_vk, int released_vk,
                              int32_t held_mods, uint64_t now_ms) {

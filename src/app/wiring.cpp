@@ -12,6 +12,7 @@
 #include "ui/menu_layer.h"
 #include "ui/icon_loader.h"
 #include "ui/view_rows.h"
+#include "ui/view_shell.h"
 #include "sources/password_uninstall_join.h"
 
 void wiring_join_all() {
@@ -50,4 +51,7 @@ void wiring_join_all() {
 
     // Row drawing asks the icon loader for each row's icon.
     icons_join_view();
+
+    // Help, options, the terminal chooser, hotkey capture and the confirmation dialog.
+    secondary_views_join();
 }

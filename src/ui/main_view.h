@@ -31,10 +31,15 @@ struct ViewHooks {
     void (*scope_up)();
     // Closes the confirmation dialog (the flag is cleared by the view).
     void (*dialog_close)();
-    // Applies an option step (-1 or +1) to the selected options row.
-    void (*option_step)(const Row* row, int32_t direction);
+    // Applies an option step request: the options row kind whose stepper was clicked and the
+    // direction (-1 for "-", +1 for "+").
+    void (*option_step)(int32_t kind, int32_t direction);
     // Draws the hotkey-capture and confirmation popups.
     void (*draw_dialogs)(UiContext* ctx);
+    // A key while the confirmation dialog is open (Escape excepted): true when the dialog took it.
+    bool (*dialog_key)(int vk, int mods);
+    // A key pressed (down) or released during hotkey capture.
+    void (*capture_key)(int vk, bool down);
     // Enter on a row of the options view or the terminal chooser (direction -1 with Shift).
     void (*view_activate)(const Row* row, int32_t direction);
     // Activating a folder row enters it as the folder scope: true when it did.

@@ -196,14 +196,15 @@ void draw_row(UiContext* ctx, ViewState& s, const Row& row, int index, UiRect r,
                    palette_color(kSlotTileLetter));
     }
 
-    if (s.view == kViewOptions && view_draw_hooks().draw_option_widget) view_draw_hooks().draw_option_widget(ctx, &row, r);
+    if (s.view == kViewOptions && !s.menu.open && view_draw_hooks().draw_option_widget)
+        view_draw_hooks().draw_option_widget(ctx, &row, index, r);
 
     const bool flagged = s.view == kViewOptions && row.state == 1;
     const UiColor title_color = palette_color(flagged ? kSlotWarning : kSlotText);
     const UiColor sub_color = palette_color(flagged ? kSlotWarningDim : kSlotDim);
     const UiColor match = palette_color(kSlotMatch);
     int avail = r.w - scale(44) - scale(16);
-    if (s.view == kViewOptions && view_draw_hooks().option_widget_width)
+    if (s.view == kViewOptions && !s.menu.open && view_draw_hooks().option_widget_width)
         avail -= view_draw_hooks().option_widget_width(&row);
     const int tx = r.x + scale(44);
     const bool highlight = query && query[0];
@@ -286,11 +287,13 @@ UiId view_box_id(UiContext* ctx) { return ui_id_of(ctx, "searchbox", 9); }
 void view_frame(UiContext* ctx, int w, int h) {
     ViewState& s = view_state();
     s.window_w = w, s.window_h = h;
-    // 1. An option step.
+    // 1. An option step (a stepper button clicked in the last frame).
     if (s.req.option_step) {
-        const Row* row = view_selected_row();
-        if (s.view == kViewOptions && row && view_hooks().option_step) view_hooks().option_step(row, s.req.option_step);
+        const int32_t kind = s.req.option_step_kind, direction = s.req.option_step;
         s.req.option_step = 0;
+        s.req.option_step_kind = 0;
+        if (s.view == kViewOptions && !s.menu.open && !s.dialog_open && !s.capture_active && view_hooks().option_step)
+            view_hooks().option_step(kind, direction);
     }
     // 2-4. Navigation, Escape, Forward and Back.
     view_apply_navigation();

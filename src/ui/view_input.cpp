@@ -100,8 +100,22 @@ int32_t shortcut_view(int index) { return index >= 0 && index < kShortcutCount ?
 
 bool on_key_down(int key, int mods) {
     ViewState& s = view_state();
-    if (s.capture_active) return false;  // the capture dialog takes every key
+    if (s.capture_active && !s.dialog_open) {
+        // Hotkey capture takes every key: nothing reaches the box, the list or the shortcuts.
+        if (view_hooks().capture_key) view_hooks().capture_key(key, true);
+        return true;
+    }
     if (key != vk::kEscape) s.escape_armed = false;
+    if (s.dialog_open) {
+        // The confirmation dialog is modal: Escape closes it, its own keys move the highlight or
+        // press a button, and nothing edits the box or moves the list underneath.
+        view_enter_cancel();
+        if (key == vk::kEscape) {
+            s.req.escape_pressed = true;
+            return true;
+        }
+        return view_hooks().dialog_key && view_hooks().dialog_key(key, mods);
+    }
     // Any other key cancels an Enter still waiting for its rows (modifier keys alone do not).
     const bool modifier = key == 0x10 || key == 0x11 || key == 0x12 || key == 0x5B || key == 0x5C;
     if (key != vk::kReturn && !modifier) view_enter_cancel();
@@ -124,7 +138,6 @@ bool on_key_down(int key, int mods) {
         return true;
     case vk::kLeft:
     case vk::kRight: {
-        if (s.dialog_open) return true;  // the dialog's own highlight moves (dialogs module)
         if (s.menu.open && plain) {
             (key == vk::kLeft ? q.back : q.forward) = true;
             return true;
@@ -135,11 +148,9 @@ bool on_key_down(int key, int mods) {
         return r != BoxKey::Unhandled;
     }
     case vk::kTab:
-        if (s.dialog_open) return true;
         (shift ? q.back : q.forward) = true;
         return true;
     case vk::kReturn:
-        if (s.dialog_open) return true;
         view_enter(mods);
         return true;
     case vk::kEscape:
@@ -162,6 +173,10 @@ bool on_key_down(int key, int mods) {
 
 bool on_key_up(int key, int /*mods*/) {
     ViewState& s = view_state();
+    if (s.capture_active && !s.dialog_open) {
+        if (view_hooks().capture_key) view_hooks().capture_key(key, false);
+        return true;
+    }
     if (key != vk::kEscape) return false;
     // A press whose frame has not run yet is applied now, so a quick tap still peels its layer.
     if (s.req.escape_pressed) view_apply_escape();
@@ -188,8 +203,14 @@ void on_mouse_down(int x, int y, int button, bool double_click, int mods) {
         ui_input_mouse_down(ctx, x, y, button);
         return;
     }
+    if (s.dialog_open || s.capture_active) {
+        // A popup is up: only the UI core sees the press (its buttons, or a press outside that
+        // closes it); the box, the list, the scrollbar and the footer ignore the mouse.
+        ui_input_mouse_down(ctx, x, y, button);
+        return;
+    }
     // Wherever the press lands (box, row, list, footer), the box keeps the keyboard.
-    if (!s.dialog_open && !s.capture_active) s.req.focus_box = true;
+    s.req.focus_box = true;
     if (in_box(s, x, y)) {
         // The breadcrumb chips sit inside the box and are tried first.
         if (!double_click && view_hooks().box_press && view_hooks().box_press(x, y)) return;

@@ -68,7 +68,8 @@ struct FrameRequests {
     int32_t jump;  // -1 first, 0, +1 last
     bool double_click;
     bool focus_box;
-    int32_t option_step;  // -1, 0, +1
+    int32_t option_step;       // -1, 0, +1
+    int32_t option_step_kind;  // the options row kind the step is for
 };
 
 // Enter (or a double click) queues the selected row here; the shell runs it after the next paint.
@@ -98,7 +99,7 @@ struct ViewState {
     ViewMenu menu;
     bool dialog_open;      // a confirmation dialog
     bool capture_active;   // hotkey capture
-    bool suppress_char;    // the key that completed a new hotkey: its character is dropped
+    bool suppress_char;    // the next character is dropped once
 
     FrameRequests req;
     bool escape_armed;

@@ -1,0 +1,21 @@
+// What the secondary views (options, hotkey capture) ask of the application shell: the launcher
+// installs these at start-up; unset (kestrune-cli, tests) each does nothing.
+#pragma once
+
+struct ViewShell {
+    // Registers the stored hotkey again; on failure falls back to Alt+Space and tells the user.
+    void (*hotkey_register)();
+    // The key that completed a new hotkey: its character and its release are swallowed.
+    void (*suppress_key)(int vk);
+    // Forgets a half-pressed hotkey (the press-and-release state).
+    void (*hotkey_disarm)();
+    // Resizes the window around its centre after the width or the row count changed.
+    void (*window_recenter)();
+    // Paints the window again (a change made during a frame that the frame did not show).
+    void (*repaint)();
+};
+ViewShell& view_shell();
+
+// Installs the help sheet, the options view, the terminal chooser, hotkey capture and the
+// confirmation dialog into the main view's hooks.
+void secondary_views_join();
