@@ -26,6 +26,7 @@
 #include "store/options.h"
 #include "ui/fonts.h"
 #include "ui/icon_shell_win32.h"
+#include "ui/key_names.h"
 #include "ui/activation.h"
 #include "ui/main_view.h"
 #include "ui/metrics.h"
@@ -33,6 +34,7 @@
 #include "ui/renderer.h"
 #include "ui/renderer_win32.h"
 #include "ui/text_measure.h"
+#include "ui/view_shell.h"
 
 namespace {
 
@@ -195,6 +197,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     shell_action_set([](const Row* row, int32_t) { return action_execute(row); });
     shell_after_action_set(after_action);
     view_hooks().move_to_monitor = [](int32_t n) { window_move_to_monitor(n); };
+    key_names_install(key_name_layout_win32);
+    ViewShell& vs = view_shell();
+    vs.hotkey_register = hotkey_register;
+    vs.suppress_key = [](int vk) { shell().suppressed_key = vk; };
+    vs.hotkey_disarm = [] { hotkey_disarm(shell().hotkey); };
+    vs.window_recenter = window_recenter;
+    vs.repaint = window_repaint;
     workers_start();
     icons_start_win32(shell().window, dpi_current());
     app_index_start(&os_window_post(), WM_APP_APPS_CHANGED);

@@ -160,7 +160,7 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_ERASEBKGND:
             return 1;
         case WM_KEYDOWN:
-            if (v.capture_active && !v.dialog_open) return 0;  // the capture dialog takes the keys
+            // During hotkey capture the view hands every key to the capture.
             if (!on_key_down(static_cast<int>(wp), key_mods())) break;
             after_view_input();
             invalidate();
@@ -172,7 +172,11 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                 s.suppressed_key = 0;
                 return 0;
             }
-            if (v.capture_active) return 0;
+            if (v.capture_active && !v.dialog_open) {
+                on_key_up(key, key_mods());
+                invalidate();
+                return 0;
+            }
             if (s.hotkey.armed && s.visible && on_key_up_hotkey(key)) return 0;
             if (on_key_up(key, key_mods())) {
                 after_view_input();
@@ -182,12 +186,17 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             break;
         }
         case WM_CHAR:
-            if (s.suppressed_key) return 0;
+            if (s.suppressed_key || v.capture_active) return 0;
             on_char(static_cast<char16_t>(wp));
             invalidate();
             return 0;
         case WM_SYSKEYDOWN:
-            if (v.capture_active && !v.dialog_open) return 0;
+            // Alt and the keys pressed with it arrive here: capture needs them too.
+            if (v.capture_active && !v.dialog_open) {
+                on_key_down(static_cast<int>(wp), key_mods());
+                invalidate();
+                return 0;
+            }
             break;
         case WM_SYSCHAR:
             if (s.suppressed_key || v.capture_active) return 0;
@@ -273,7 +282,9 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
         case WM_HOTKEY:
-            if (wp == kHotkeyId && !v.capture_active) on_hotkey();
+            // Ignored while capturing, except that a hidden window still comes back (showing it
+            // ends the capture).
+            if (wp == kHotkeyId && (!v.capture_active || !s.visible)) on_hotkey();
             return 0;
         case WM_APP_RESULTS:
         case WM_APP_PREVIEW:
