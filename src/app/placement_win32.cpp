@@ -320,7 +320,7 @@ void on_dpi_changed(int dpi, const void* suggested) {
     window_repaint();
 }
 
-void on_activate(int state) {
+void on_activate(int state, HWND other) {
     ShellState& s = shell();
     ViewState& v = view_state();
     s.suppressed_key = 0;
@@ -340,7 +340,10 @@ void on_activate(int state) {
         return;
     }
     hotkey_disarm(s.hotkey);
-    switch (focus_loss(s.visible, options_hide_on_focus(), s.visible && owned_popup_visible(), s.active)) {
+    // A message box or dialog of the launcher takes the focus before it is visible under some
+    // window systems (wine): the window being activated counts as one of ours when we own it.
+    const bool ours = other && GetWindow(other, GW_OWNER) == s.window;
+    switch (focus_loss(s.visible, options_hide_on_focus(), s.visible && (ours || owned_popup_visible()), s.active)) {
         case FocusLoss::Hide: window_hide(); break;
         case FocusLoss::Dim:
             s.active = false;

@@ -68,7 +68,8 @@ void window_move_begin(int client_x, int client_y);
 void window_move_track();
 void window_move_end();
 void on_dpi_changed(int dpi, const void* suggested_rect);  // a RECT
-void on_activate(int state);
+// other: the window being activated or deactivated (WM_ACTIVATE's lParam), may be null.
+void on_activate(int state, HWND__* other = nullptr);
 void on_foreground_timer();
 // True when the foreground window is the launcher.
 bool window_is_foreground();

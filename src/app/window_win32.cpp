@@ -148,7 +148,7 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             PostQuitMessage(0);
             return 0;
         case WM_ACTIVATE:
-            on_activate(LOWORD(wp));
+            on_activate(LOWORD(wp), reinterpret_cast<HWND>(lp));
             return 0;
         case WM_PAINT:
             on_paint(hwnd);

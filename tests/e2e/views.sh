@@ -28,23 +28,32 @@ export KESTRUNE_MARKER="Z:${X_TMP//\//\\}\\marker.txt"
 # Dark and light palettes; the window at 96 DPI, 768 x 7 rows.
 BG='#1E1E2E' LIGHT_BG='#C3CFE1' BADGE='#45475A' TOGGLE_OFF='#585B70' BORDER='#585B70'
 W=768 H=460
-POPUP="480x192+$(( (W - 480) / 2 ))+$(( (H - 192) / 2 ))"
 win_shot() { shot_window "$X_TMP/w.png" "$WX" "$WY" "$W" "$H"; }
 painted_in() { win_shot && [ "$(pixel "$X_TMP/w.png" 5 300)" = "$1" ]; }
 badge_shown() { win_shot && [ "$(count_colour "$X_TMP/w.png" "60x18+10+$(( H - 28 ))" "$BADGE")" -gt 100 ]; }
 # Row 0's toggle track, off: the options view is open.
 options_shown() { win_shot && [ "$(pixel "$X_TMP/w.png" 735 88)" = "$TOGGLE_OFF" ]; }
 # A popup (capture or confirmation) draws a two-line border and a button in its slot-7 colour.
-popup_shown() { win_shot && [ "$(count_colour "$X_TMP/w.png" "$POPUP" "$BORDER")" -gt 2000 ]; }
-popup_gone() { win_shot && [ "$(count_colour "$X_TMP/w.png" "$POPUP" "$BORDER")" -lt 200 ]; }
+# The border's two lines at both sides of the popup (the selected row's colour is close to it).
+PX=$(( (W - 480) / 2 )) PY=$(( (H - 192) / 2 ))
+on_border() { [ "$(pixel "$X_TMP/w.png" "$1" "$2")" = "$BORDER" ]; }
+popup_shown() {
+  win_shot && on_border "$PX" $(( PY + 100 )) && on_border $(( PX + 1 )) $(( PY + 100 )) \
+    && on_border $(( PX + 479 )) $(( PY + 100 )) && on_border $(( PX + 300 )) $(( PY + 191 ))
+}
+popup_gone() { ! popup_shown; }
 setting() { tr -d '\r' <"$X_TMP/data/settings.dat" | grep -qx "$1"; }
 hotkey_is() { setting "hotkey_mod=$1" && setting "hotkey_vk=$2"; }
 visible_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; }
 message_box() { visible_named Kestrune | grep -vx "$MAIN" | head -1; }
 box_shown() { [ -n "$(message_box)" ]; }
 box_gone() { [ -z "$(message_box)" ]; }
-# Home, then Down n times: the options row n.
-option_row() { xdotool key Home; local i; for ((i = 0; i < $1; i++)); do xdotool key Down; done; }
+# Home, then Down n times: the options row n. A move is a request for the next frame (a second
+# one before it is painted replaces the first), so each key gets its frame.
+option_row() {
+  xdotool key Home; sleep 0.2
+  local i; for ((i = 0; i < $1; i++)); do xdotool key Down; sleep 0.2; done
+}
 stable_shot() {  # waits until two screenshots agree, then keeps it as $1
   local prev="" sum _
   for _ in $(seq 1 20); do
@@ -118,6 +127,7 @@ check "the capture popup is open again" wait_until 10 popup_shown
 # Typed at the keyboard, Ctrl+Alt+J would go to the program that holds it.
 "$WINE_RUN" --prefix="$WINEPREFIX" "$PEER" --press 0x11 0x12 0x4A >/dev/null 2>&1 </dev/null
 check "the taken hotkey is reported" wait_until 20 box_shown
+check "the launcher stays up behind the message box" is_viewable "$MAIN"
 if box_shown; then
   shot "$X_TMP/screen.png"
   [ -n "${KESTRUNE_E2E_KEEP:-}" ] && cp "$X_TMP/screen.png" "$KESTRUNE_E2E_KEEP/hotkey-taken.png"
@@ -126,10 +136,20 @@ if box_shown; then
 fi
 check "the message box closes" wait_until 10 box_gone
 check "the hotkey is back to Alt+Space" hotkey_is 1 32
+# Alt+Space is registered again: hide the window and show it with Alt+Space.
+if is_viewable "$MAIN"; then
+  xdotool windowfocus --sync "$MAIN"
+  xdotool key Escape   # closes the options
+  xdotool key Escape   # hides
+  wait_until 10 is_unmapped "$MAIN"
+fi
+xdotool windowfocus --sync "$TRAY"
+xdotool key alt+space
+check "Alt+Space shows the window again" wait_until 10 is_viewable "$MAIN"
+check "shown and painted again" wait_until 10 painted_in "$BG"
 
 # --- the confirmation dialog ---------------------------------------------------------------------------
 xdotool windowfocus --sync "$MAIN"
-xdotool key Escape   # closes the options
 xdotool type --delay 20 "sys log off"
 sleep 1
 xdotool key Return
