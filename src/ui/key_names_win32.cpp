@@ -3,6 +3,9 @@
 // read as their numeric-keypad twins ("Num 8" for Up).
 #include <windows.h>
 
+#include <string_view>
+
+#include "core/selftest.h"
 #include "ui/key_names.h"
 
 namespace {
@@ -36,4 +39,15 @@ size_t key_name_layout_win32(int vk, char16_t* out, size_t capacity) {
     for (size_t i = 0; i < count; ++i) out[i] = static_cast<char16_t>(buf[i]);
     out[count] = 0;
     return count;
+}
+
+SELFTEST_CHECK(check_key_names_layout, "key names come from the keyboard layout (letters, Space, arrows)") {
+    char16_t name[kKeyNameCap];
+    for (int vk : {int('A'), VK_SPACE, VK_UP, VK_DELETE})
+        if (key_name_layout_win32(vk, name, kKeyNameCap) == 0 || !name[0]) return false;
+    // The extended flag keeps the arrow apart from its keypad twin.
+    char16_t keypad[kKeyNameCap];
+    key_name_layout_win32(VK_UP, name, kKeyNameCap);
+    key_name_layout_win32(VK_NUMPAD8, keypad, kKeyNameCap);
+    return std::u16string_view(name) != std::u16string_view(keypad);
 }
