@@ -109,6 +109,7 @@ void capture_end() {
     s.capture_active = false;
     g_keys = CaptureKeys{};
     g_popup_pending = false;
+    s.req.focus_box = true;  // a click on "Cancel" or outside the popup took the UI core's focus
     press_state_clear();
     if (view_shell().repaint) view_shell().repaint();
 }

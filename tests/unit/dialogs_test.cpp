@@ -132,6 +132,8 @@ TEST_F(Dialogs, CaptureCancelButtonAndTakenHotkey) {
     const int cancel_y = py + 5 + 26 + 4 + 24 + 4 + 8 + 4 + 17;
     click(px + pw / 2, cancel_y);
     EXPECT_FALSE(s().capture_active);
+    frame();
+    EXPECT_TRUE(s().box_has_focus);  // typing goes on in the box
     // A press outside the popup ends the capture too.
     begin_capture();
     frame();
