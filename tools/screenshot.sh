@@ -5,7 +5,7 @@
 # SCREENSHOT_DATA=DIR copies the files of DIR into the launcher's data folder first (pins, history).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-query=${1:-bluetooth}
+query=${1-bluetooth}  # an empty query is allowed (a view opened by its key)
 out=${2:-docs/screenshot.png}
 keys=("${@:3}")
 bash tools/deps.sh cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth xdotool imagemagick
@@ -22,7 +22,7 @@ wait_until 30 is_viewable "$win"
 eval "$(geometry "$win")"
 xdotool mousemove 1900 1070
 xdotool windowfocus --sync "$win"
-xdotool type --delay 20 "$query"
+[ -z "$query" ] || xdotool type --delay 20 "$query"
 for k in "${keys[@]}"; do
   sleep 0.5
   xdotool key "$k"

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Takes the README's pictures with tools/screenshot.sh: the main view with icons, the context menu,
+# a folder scope with its breadcrumbs, the options view, the help sheet and a kill list, each in the
+# dark and the light theme. Usage: tools/readme_shots.sh [OUT_DIR]   (default docs/)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=${1:-docs}
+mkdir -p "$out"
+data=$(mktemp -d /tmp/kestrune-shots.XXXXXX)
+trap 'rm -rf "$data"' EXIT
+
+# Pins of programs and folders every wine prefix has, so the rows carry real icons.
+pins() {
+  printf '\xef\xbb\xbf# Kestrune data v1\r\n'
+  local p
+  for p in 'C:\\windows\\notepad.exe' 'C:\\windows\\regedit.exe' 'C:\\windows\\system32\\notepad.exe' \
+           'C:\\windows\\system32\\winecfg.exe' 'C:\\windows\\system32\\drivers' 'C:\\windows\\win.ini'; do
+    printf '\r\n[pin]\r\npath=%s\r\nact=1\r\n' "$p"
+  done
+}
+
+for theme in dark light; do
+  rm -f "$data"/*
+  pins >"$data/quick_access.dat"
+  printf '\xef\xbb\xbf# Kestrune data v1\r\n\r\n[set]\r\ntheme=%s\r\n' "$theme" >"$data/settings.dat"
+  # take NAME QUERY [KEY...]: screenshot.sh takes the query, then the output, then the keys.
+  take() {
+    local name=$1 query=$2; shift 2
+    SCREENSHOT_DATA="$data" bash tools/screenshot.sh "$query" "$out/$name-$theme.png" "$@" | sed 's/^/  /'
+  }
+  take main "win"
+  take menu "notepad" Tab
+  take scope 'C:\windows\system32\dr'
+  take options "" ctrl+o
+  take help "" ctrl+x
+  take kill "kill "
+done
