@@ -149,7 +149,7 @@ TEST_F(RealShellVerbs, ListsTheVerbsOfAFileAndAFolder) {
     const int32_t m = shell_verbs_list(u(folder_).c_str(), verbs, kShellVerbsMax, true);
     ASSERT_GE(m, 1);
     const std::vector<std::string> folder_names = verb_names(verbs, m);
-    EXPECT_TRUE(has(folder_names, "copy"));
+    for (const char* v : {"copy", "explore"}) EXPECT_TRUE(has(folder_names, v)) << v;
     for (size_t i = 0; i < folder_names.size(); ++i)
         for (size_t k = 0; k < i; ++k) EXPECT_NE(_stricmp(folder_names[i].c_str(), folder_names[k].c_str()), 0);
 
