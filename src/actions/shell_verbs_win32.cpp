@@ -1,8 +1,10 @@
 #include "actions/shell_verbs_win32.h"
 
+#include <windows.h>
 #include <shellapi.h>
 #include <shlobj.h>
 #include <shlwapi.h>
+#include <shobjidl.h>
 
 #include <new>
 
@@ -170,9 +172,8 @@ bool invoke_verb(const char16_t* path, const char16_t* verb, void* owner) {
     const DWORD attributes = GetFileAttributesW(as_wide(path));
     const bool is_directory = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
     VerbInvokeRecord record;
-    if (!verb_invoke_record(as_wide(path), as_wide(verb), offset, is_directory, static_cast<HWND>(owner), &record))
-        return false;
-    return SUCCEEDED(cm->InvokeCommand(reinterpret_cast<CMINVOKECOMMANDINFO*>(&record.info)));
+    if (!verb_invoke_record(path, verb, offset, is_directory, static_cast<HWND>(owner), &record)) return false;
+    return SUCCEEDED(cm->InvokeCommand(reinterpret_cast<CMINVOKECOMMANDINFO*>(record.info)));
 }
 
 bool icon_loads(const char16_t* file, int32_t index) {
@@ -234,29 +235,33 @@ VerbLoop* make_loop() {
 
 }  // namespace
 
-bool verb_invoke_record(const wchar_t* path, const wchar_t* verb, int offset, bool is_directory, HWND owner,
+VerbInvokeRecord::VerbInvokeRecord() : info(new CMINVOKECOMMANDINFOEX{}) {}
+VerbInvokeRecord::~VerbInvokeRecord() { delete info; }
+
+bool verb_invoke_record(const char16_t* path, const char16_t* verb, int offset, bool is_directory, HWND owner,
                         VerbInvokeRecord* out) {
     if (!path || !path[0] || !verb || !verb[0] || !out) return false;
-    out->info = CMINVOKECOMMANDINFOEX{};
-    out->info.cbSize = sizeof out->info;
-    out->info.fMask = CMIC_MASK_UNICODE;
-    out->info.hwnd = owner;
-    out->info.nShow = SW_SHOWNORMAL;
+    CMINVOKECOMMANDINFOEX& info = *out->info;
+    info = CMINVOKECOMMANDINFOEX{};
+    info.cbSize = sizeof info;
+    info.fMask = CMIC_MASK_UNICODE;
+    info.hwnd = owner;
+    info.nShow = SW_SHOWNORMAL;
     if (offset > 0) {
-        out->info.lpVerb = MAKEINTRESOURCEA(offset);
-        out->info.lpVerbW = MAKEINTRESOURCEW(offset);
+        info.lpVerb = MAKEINTRESOURCEA(offset);
+        info.lpVerbW = MAKEINTRESOURCEW(offset);
     } else {
         out->verb_wide = verb;
-        if (!to_ansi(out->verb_wide, &out->verb_ansi)) return false;
-        out->info.lpVerb = out->verb_ansi.c_str();
-        out->info.lpVerbW = out->verb_wide.c_str();
+        if (!to_ansi(to_wide(out->verb_wide), &out->verb_ansi)) return false;
+        info.lpVerb = out->verb_ansi.c_str();
+        info.lpVerbW = as_wide(out->verb_wide.c_str());
     }
-    out->dir_wide = to_wide(shell_verb_work_dir(from_wide(path, wcslen(path)), is_directory));
+    out->dir_wide = shell_verb_work_dir(path, is_directory);
     if (!out->dir_wide.empty()) {
-        out->info.lpDirectoryW = out->dir_wide.c_str();
+        info.lpDirectoryW = as_wide(out->dir_wide.c_str());
         // A folder the ANSI code page cannot spell is left out of the ANSI field rather than
         // handed over misspelt; Unicode handlers read lpDirectoryW.
-        if (to_ansi(out->dir_wide, &out->dir_ansi) && out->dir_ansi.size() < 520) out->info.lpDirectory = out->dir_ansi.c_str();
+        if (to_ansi(to_wide(out->dir_wide), &out->dir_ansi) && out->dir_ansi.size() < 520) info.lpDirectory = out->dir_ansi.c_str();
     }
     return true;
 }

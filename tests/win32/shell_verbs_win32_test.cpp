@@ -7,6 +7,7 @@
 #include <ole2.h>
 #include <shellapi.h>
 #include <shlobj.h>
+#include <shobjidl.h>
 
 #include <gtest/gtest.h>
 
@@ -182,31 +183,32 @@ TEST_F(RealShellVerbs, TheInvokeRecordCarriesUnicodeFolderAndVerb) {
     const std::wstring cyrillic = sandbox_ + L"\\\x041f\x0430\x043f\x043a\x0430";
     const std::wstring inside = cyrillic + L"\\a.txt";
     VerbInvokeRecord by_name;
-    ASSERT_TRUE(verb_invoke_record(inside.c_str(), L"KestruneVerb", 0, false, nullptr, &by_name));
-    EXPECT_EQ(by_name.info.cbSize, sizeof(CMINVOKECOMMANDINFOEX));
-    EXPECT_TRUE(by_name.info.fMask & CMIC_MASK_UNICODE);
-    EXPECT_EQ(std::wstring(by_name.info.lpVerbW), L"KestruneVerb");
-    EXPECT_STREQ(by_name.info.lpVerb, "KestruneVerb");
-    ASSERT_NE(by_name.info.lpDirectoryW, nullptr);
-    EXPECT_EQ(std::wstring(by_name.info.lpDirectoryW), cyrillic);
+    ASSERT_TRUE(verb_invoke_record(u(inside).c_str(), u"KestruneVerb", 0, false, nullptr, &by_name));
+    const CMINVOKECOMMANDINFOEX& named = *by_name.info;
+    EXPECT_EQ(named.cbSize, sizeof(CMINVOKECOMMANDINFOEX));
+    EXPECT_TRUE(named.fMask & CMIC_MASK_UNICODE);
+    EXPECT_EQ(std::wstring(named.lpVerbW), L"KestruneVerb");
+    EXPECT_STREQ(named.lpVerb, "KestruneVerb");
+    ASSERT_NE(named.lpDirectoryW, nullptr);
+    EXPECT_EQ(std::wstring(named.lpDirectoryW), cyrillic);
     // The ANSI twin either spells the same folder or is left out; never a misspelt folder.
-    if (by_name.info.lpDirectory) {
+    if (named.lpDirectory) {
         wchar_t back[MAX_PATH] = {};
-        MultiByteToWideChar(CP_ACP, 0, by_name.info.lpDirectory, -1, back, MAX_PATH);
+        MultiByteToWideChar(CP_ACP, 0, named.lpDirectory, -1, back, MAX_PATH);
         EXPECT_EQ(std::wstring(back), cyrillic);
     }
-    EXPECT_EQ(by_name.info.nShow, SW_SHOWNORMAL);
+    EXPECT_EQ(named.nShow, SW_SHOWNORMAL);
 
     VerbInvokeRecord by_offset;
-    ASSERT_TRUE(verb_invoke_record(cyrillic.c_str(), L"copy", 5, true, nullptr, &by_offset));
-    EXPECT_TRUE(IS_INTRESOURCE(by_offset.info.lpVerbW));
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(by_offset.info.lpVerbW), 5u);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(by_offset.info.lpVerb), 5u);
-    EXPECT_EQ(std::wstring(by_offset.info.lpDirectoryW), cyrillic) << "a folder runs in itself";
+    ASSERT_TRUE(verb_invoke_record(u(cyrillic).c_str(), u"copy", 5, true, nullptr, &by_offset));
+    EXPECT_TRUE(IS_INTRESOURCE(by_offset.info->lpVerbW));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(by_offset.info->lpVerbW), 5u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(by_offset.info->lpVerb), 5u);
+    EXPECT_EQ(std::wstring(by_offset.info->lpDirectoryW), cyrillic) << "a folder runs in itself";
 
     VerbInvokeRecord root;
-    ASSERT_TRUE(verb_invoke_record(L"C:\\a.txt", L"open", 0, false, nullptr, &root));
-    EXPECT_EQ(std::wstring(root.info.lpDirectoryW), L"C:\\");
+    ASSERT_TRUE(verb_invoke_record(u"C:\\a.txt", u"open", 0, false, nullptr, &root));
+    EXPECT_EQ(std::wstring(root.info->lpDirectoryW), L"C:\\");
 }
 
 TEST_F(RealShellVerbs, IconsFromRegistryClassesAndAssociations) {
