@@ -103,32 +103,35 @@ void add_verb_entries(Builder& b, const std::u16string& file, const ShellVerb* v
     const std::u16string name(last_component(file));
     // Every verb acts on the same file: one copy of its path serves them all (and their icons).
     char16_t* shared = nullptr;
-    // The verbs already in the menu, by the hash of their name, so that a repeat is found at once.
+    // The verbs already in the menu, by the hash of their name and where they are, so that a
+    // repeat is found at once (merging an answer equal to the cached verbs repeats every one).
     uint32_t seen[kMaxEntries];
+    int32_t seen_at[kMaxEntries];
     int32_t seen_count = 0;
     for (int32_t k = 0; k < b.list->count && seen_count < kMaxEntries; ++k)
-        if (b.list->items[k].kind == kKindShellVerb) seen[seen_count++] = text_hash_ci(text_view(b.list->items[k].argument));
+        if (b.list->items[k].kind == kKindShellVerb) {
+            seen_at[seen_count] = k;
+            seen[seen_count++] = text_hash_ci(text_view(b.list->items[k].argument));
+        }
     for (int32_t i = 0; i < count; ++i) {
         const ShellVerb& v = verbs[i];
-        if (!v.verb[0] || !v.label[0] || menu_verb_blocked(v.verb)) continue;
+        if (!v.verb[0] || !v.label[0]) continue;
         const std::u16string_view verb(v.verb);
         const uint32_t h = text_hash_ci(verb);
         bool repeated = false;
-        for (int32_t k = 0; k < seen_count && !repeated; ++k) {
-            if (seen[k] != h) continue;
-            // Equal hashes: make sure with the names themselves.
-            for (int32_t e = 0; e < b.list->count && !repeated; ++e) {
-                const Row& r = b.list->items[e];
-                repeated = r.kind == kKindShellVerb && text_equal_ci(text_view(r.argument), verb);
-            }
-        }
-        if (repeated) continue;
+        // Equal hashes: make sure with the names themselves.
+        for (int32_t k = 0; k < seen_count && !repeated; ++k)
+            repeated = seen[k] == h && text_equal_ci(text_view(b.list->items[seen_at[k]].argument), verb);
+        if (repeated || menu_verb_blocked(v.verb)) continue;
         if (!shared) shared = text_copy_view(file, b.list->arena);
         Row* e = b.add(v.label, name.c_str(), false, kKindShellVerb, nullptr, v.verb);
         if (!e) continue;
         e->target = shared;
         if (v.icon[0]) e->icon_source = text_copy(v.icon, b.list->arena);
-        if (seen_count < kMaxEntries) seen[seen_count++] = h;
+        if (seen_count < kMaxEntries) {
+            seen_at[seen_count] = b.list->count - 1;
+            seen[seen_count++] = h;
+        }
     }
 }
 

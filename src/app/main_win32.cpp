@@ -9,6 +9,9 @@
 
 #include "actions/actions.h"
 #include "actions/logon_task.h"
+#include "actions/shell_verbs.h"
+#include "actions/shell_verbs_win32.h"
+#include "actions/verb_thread.h"
 #include "app/command_line.h"
 #include "app/wiring.h"
 #include "app/selftest_mode.h"
@@ -134,6 +137,9 @@ void start_foreground_retries() {
 void shutdown() {
     ShellState& s = shell();
     workers_stop();
+    // A verb thread still running at exit would end the process abnormally: it is joined here.
+    verb_thread_stop();
+    shell_verb_system().owner = nullptr;
     icons_stop_win32();
     tray_remove();
     OleUninitialize();
@@ -194,6 +200,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     win32_set_result_window(shell().window);
     win32_clipboard_set_owner(shell().window);
     win32_shell_set_owner(shell().window);
+    shell_verbs_install_win32(shell().window);
     shell_action_set([](const Row* row, int32_t) { return action_execute(row); });
     shell_after_action_set(after_action);
     view_hooks().move_to_monitor = [](int32_t n) { window_move_to_monitor(n); };

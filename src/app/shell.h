@@ -12,7 +12,6 @@ struct HINSTANCE__;
 struct Row;
 
 constexpr uint32_t WM_APP_TRAY = 0x8000 + 4;
-constexpr uint32_t WM_APP_VERBS = 0x8000 + 6;
 constexpr int kHotkeyId = 1;
 constexpr int kTrayIconId = 1;
 constexpr int kTrayCmdShow = 1101;

@@ -5,6 +5,7 @@
 #include <windowsx.h>
 
 #include "actions/drag_drop_win32.h"
+#include "actions/verb_thread.h"
 #include "app/searching_timer.h"
 #include "app/shell.h"
 #include "core/row.h"
@@ -14,6 +15,7 @@
 #include "query/workers.h"
 #include "ui/keys.h"
 #include "ui/main_view.h"
+#include "ui/menu_layer.h"
 #include "ui/metrics.h"
 #include "ui/renderer.h"
 #include "ui/renderer_win32.h"
@@ -294,8 +296,14 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_APP_TRAY:
             on_tray(static_cast<uint32_t>(LOWORD(lp)));
             return 0;
-        case WM_APP_VERBS:
-            return 0;  // no shell-verb thread posts in this build
+        case WM_APP_VERBS: {
+            // Merged only into the open menu of that generation and target; the job is ours now.
+            VerbJob* job = reinterpret_cast<VerbJob*>(lp);
+            if (job) menu_on_verbs(static_cast<int32_t>(wp), job->target, job->verbs, job->count, job->phase == 1);
+            verb_job_free(job);
+            if (s.visible) invalidate();
+            return 0;
+        }
         default:
             break;
     }

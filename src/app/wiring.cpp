@@ -2,7 +2,9 @@
 
 #include "actions/actions.h"
 #include "actions/context_menu.h"
+#include "actions/shell_verbs.h"
 #include "actions/terminal.h"
+#include "actions/verb_thread.h"
 #include "indexers/everything_client.h"
 #include "indexers/windows_search.h"
 #include "sources/app_index.h"
@@ -11,6 +13,7 @@
 #include "sources/tools.h"
 #include "ui/menu_layer.h"
 #include "ui/icon_loader.h"
+#include "ui/main_view.h"
 #include "ui/view_rows.h"
 #include "ui/view_shell.h"
 #include "sources/password_uninstall_join.h"
@@ -32,6 +35,10 @@ void wiring_join_all() {
     ActionServices& services = action_services();
     services.app_index_reload = app_index_reload;
     terminal_join();
+    // Explorer's verbs run with the launcher window as the owner of whatever they show.
+    services.shell_verb_invoke = [](const char16_t* target, const char16_t* verb) {
+        return shell_verb_invoke(target, verb, shell_verb_system().owner);
+    };
 
     // Context-menu entries that other modules supply.
     menu_services().terminal_default_entry = [](MenuTerminalEntry* out) {
@@ -46,8 +53,15 @@ void wiring_join_all() {
         return !out->key.empty();
     };
 
+    // Explorer's verbs of a row's file, listed now with their icons (the launcher's menu asks the
+    // verb thread instead and merges the answer when it comes).
+    menu_services().shell_verbs_list = [](const char16_t* path, ShellVerb* out, int32_t max) {
+        return shell_verbs_list(path, out, max, true);
+    };
+
     // The view: the context menu and the folder scope.
     menu_scope_join();
+    view_hooks().verbs_request = verb_request;
 
     // Row drawing asks the icon loader for each row's icon.
     icons_join_view();

@@ -62,6 +62,11 @@ if [[ "${CLI[*]}" == *wine* ]]; then
   printf '\xEF\xBB\xBF5\tcopy:Copy details\r\n' > "$data/menu_usage.dat"
   got=$(KESTRUNE_DATA_DIR="Z:${data//\//\\}" "${CLI[@]}" menu 16 "" --title Sleep --subtitle zzz | tr -d '\r' | cut -f2 | tr '\n' ',')
   [[ "$got" == "Copy details,Pin to Quick Access,Copy title," ]] || { echo "FAIL: use counts not applied: $got"; fail=1; }
+
+  # Explorer's verbs of a folder (Windows builds only): verb name, label, icon.
+  got=$("${CLI[@]}" verbs 'C:\Windows' | tr -d '\r' | cut -f1,2 | tr '\n' ',')
+  [[ "$got" == *"copy${T}Copy,"* && "$got" == *"properties${T}Properties,"* ]] || { echo "FAIL: verbs of C:\Windows: $got"; fail=1; }
+  "${CLI[@]}" verbs 'C:\no such folder' >/dev/null 2>&1 && { echo "FAIL: verbs of a missing path succeeded"; fail=1; }
 fi
 
 # The scope a typed text enters (drive letters upper-cased, a trailing backslash).

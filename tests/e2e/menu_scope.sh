@@ -27,6 +27,10 @@ chip_count() {
 }
 chips_are() { [ "$(chip_count)" = "$1" ]; }
 row_selected() { win_shot && [ "$(pixel "$X_TMP/w.png" 600 $(( LIST_TOP + ROW_H * $1 + ROW_H / 2 )))" = "$SELECTED" ]; }
+# Row N holds nothing at all (a single colour across it).
+row_blank() {
+  win_shot && [ "$(convert "$X_TMP/w.png" -crop "$(( W - 40 ))x$(( ROW_H - 8 ))+20+$(( LIST_TOP + ROW_H * $1 + 4 ))" +repage -format %k info:)" = 1 ]
+}
 
 # A folder to type, a file to pin (its row is the menu's target) and the pin itself.
 mkdir -p "$X_TMP/scope/alpha"
@@ -64,6 +68,15 @@ check "the window stays while Escape peels the scope" is_viewable "$MAIN"
 xdotool type --delay 30 "menu probe note"
 check "the pinned file is listed and selected" wait_until 15 row_selected 0
 xdotool key Tab
+# Explorer's verbs come from the verb thread while the menu is open: wine's "Properties" is the one
+# the menu keeps for a file (open, cut, copy, link and delete are the launcher's own actions). The
+# answer is cached per file type, and filtering the menu shows the merged entry.
+verbs_cached() { tr -d '\r' < "$X_TMP/data/shell_verbs.dat" 2>/dev/null | grep -q $'^V\tproperties\tProperties\t'; }
+check "the file's Explorer verbs reach the open menu and shell_verbs.dat" wait_until 10 verbs_cached
+xdotool type --delay 30 "propert"
+only_one_entry() { row_blank 1 && row_selected 0; }
+check "the merged Properties verb is the one entry the filter keeps" wait_until 5 only_one_entry
+xdotool key --delay 30 BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
 sleep 0.5
 xdotool type --delay 30 "copy path"
 sleep 0.5

@@ -165,6 +165,47 @@ TEST_F(MenuLayerTest, VerbsFromTheCacheAtOnceAndLateAnswersDropped) {
     EXPECT_EQ(view_row_count(), reopened);
 }
 
+// Verbs arrive while the user filters and moves: the text and the selected entry stay, the new
+// verbs join the filtered list, and the icon pass gives the verb entries their icons.
+TEST_F(MenuLayerTest, LateVerbsKeepTheFilterAndTheSelection) {
+    on_results(search_generation_newest(), rows(3, "Item "));
+    key(vk::kDown);
+    key(vk::kTab);
+    ASSERT_TRUE(s().menu.open);
+    type("op");
+    key(vk::kDown);
+    const std::string selected = title_at(view_current_list().selection);
+    ASSERT_FALSE(selected.empty());
+    const int32_t shown = view_row_count();
+
+    ShellVerb fresh[] = {verb(u"orbit", u"Open in Orbit"), verb(u"scan", u"Scan"), verb(u"copy", u"Copy")};
+    const int32_t gen = s().menu.generation;
+    menu_on_verbs(gen, kFile, fresh, 3, false);
+    frame();
+    EXPECT_EQ(box(), "op");
+    EXPECT_EQ(title_at(view_current_list().selection), selected);
+    EXPECT_EQ(view_row_count(), shown + 1) << "only the verb that matches the filter shows";
+    const int32_t orbit = menu_find_entry(s().menu.entries, kKindShellVerb, u"Open in Orbit", u"orbit");
+    ASSERT_GE(orbit, 0);
+    EXPECT_LT(menu_find_entry(s().menu.entries, kKindShellVerb, u"Copy", u"copy"), 0) << "a blocked verb";
+    EXPECT_EQ(s().menu.entries->items[orbit].icon_source ? u8(text_view(s().menu.entries->items[orbit].icon_source)) : "",
+              u8(kFile))
+        << "until its own icon comes, a verb shows the file's";
+
+    std::u16string_view(u"C:\\Tools\\orbit.exe").copy(fresh[0].icon, 259);
+    menu_on_verbs(gen, kFile, fresh, 3, true);
+    frame();
+    const int32_t again = menu_find_entry(s().menu.entries, kKindShellVerb, u"Open in Orbit", u"orbit");
+    ASSERT_GE(again, 0);
+    EXPECT_EQ(u8(text_view(s().menu.entries->items[again].icon_source)), "C:\\Tools\\orbit.exe");
+    EXPECT_EQ(box(), "op");
+    EXPECT_EQ(title_at(view_current_list().selection), selected);
+    EXPECT_EQ(view_row_count(), shown + 1) << "the icon pass adds nothing";
+    const VerbCacheEntry* cached = verb_cache_at(verb_cache_find(u"file:.txt"));
+    ASSERT_NE(cached, nullptr);
+    EXPECT_EQ(u8(cached->verbs[0].icon), "C:\\Tools\\orbit.exe") << "the cache learns the icon";
+}
+
 TEST_F(MenuLayerTest, PinFromTheMenuRebuildsItForTheSameRow) {
     options_toggle_stay_open();
     on_results(search_generation_newest(), rows(3, "Item "));
