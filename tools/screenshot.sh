@@ -12,7 +12,7 @@ bash tools/deps.sh cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 xvfb
 cmake --preset windows >/dev/null
 cmake --build build/windows --target kestrune >/dev/null
 source tests/e2e/x_session.sh
-x_session_start "$PWD/tools/wine-run.sh" "$PWD/build/windows/e2e-wineprefix" "$PWD/build/windows/kestrune.exe"
+x_session_start "$PWD/tools/wine-run.sh" "$PWD/build/windows/screenshot-wineprefix" "$PWD/build/windows/kestrune.exe"
 if [ -n "${SCREENSHOT_DATA:-}" ]; then cp "$SCREENSHOT_DATA"/* "$X_TMP/data/"; fi
 xdotool mousemove 1900 1070
 launch
