@@ -9,12 +9,14 @@ mkdir -p "$out"
 data=$(mktemp -d /tmp/kestrune-shots.XXXXXX)
 trap 'rm -rf "$data"' EXIT
 
-# Pins of programs and folders every wine prefix has, so the rows carry real icons.
+# Pins of folders, files and our own executables (wine's stand-in programs carry no icons of their
+# own), so the rows show real icons.
+exe_dir=$(cd build/windows && pwd)
 pins() {
   printf '\xef\xbb\xbf# Kestrune data v1\r\n'
   local p
-  for p in 'C:\\windows\\notepad.exe' 'C:\\windows\\regedit.exe' 'C:\\windows\\system32\\notepad.exe' \
-           'C:\\windows\\system32\\winecfg.exe' 'C:\\windows\\system32\\drivers' 'C:\\windows\\win.ini'; do
+  for p in 'C:\\windows' 'C:\\windows\\system32' 'C:\\windows\\win.ini' \
+           "Z:${exe_dir//\//\\\\}\\\\kestrune.exe" "Z:${exe_dir//\//\\\\}\\\\kestrune-cli.exe"; do
     printf '\r\n[pin]\r\npath=%s\r\nact=1\r\n' "$p"
   done
 }
@@ -29,7 +31,7 @@ for theme in dark light; do
     SCREENSHOT_DATA="$data" bash tools/screenshot.sh "$query" "$out/$name-$theme.png" "$@" | sed 's/^/  /'
   }
   take main "win"
-  take menu "notepad" Tab
+  take menu "kestrune.exe" Tab
   take scope 'C:\windows\system32\dr'
   take options "" ctrl+o
   take help "" ctrl+x

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Runs the real launcher under wine on a private virtual X server, types a query and saves a PNG of
 # the window.  Usage: tools/screenshot.sh [QUERY] [OUT.png] [KEY...]   (defaults: "bluetooth",
-# docs/screenshot.png). Each KEY (an xdotool key name such as Tab or Down) is pressed after the query.
+# /tmp/kestrune-screenshot.png). Each KEY (an xdotool key name such as Tab or Down) is pressed after the query.
 # SCREENSHOT_DATA=DIR copies the files of DIR into the launcher's data folder first (pins, history).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 query=${1-bluetooth}  # an empty query is allowed (a view opened by its key)
-out=${2:-docs/screenshot.png}
+out=${2:-/tmp/kestrune-screenshot.png}
 keys=("${@:3}")
 bash tools/deps.sh cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth xdotool imagemagick
 cmake --preset windows >/dev/null
@@ -38,5 +38,5 @@ for _ in $(seq 1 50); do
 done
 mkdir -p "$(dirname "$out")"
 # A small palette PNG keeps the file light.
-convert "$X_TMP/s.png" -strip -colors 64 "PNG8:$out"
+convert "$X_TMP/s.png" -strip -dither None -colors 64 "PNG8:$out"
 echo "saved $out ($(stat -c %s "$out") bytes)"
