@@ -11,29 +11,13 @@
 #include "actions/shell_verbs.h"
 #include "actions/verb_thread.h"
 #include "platform/win32/com_ref.h"
+#include "platform/win32/com_apartment.h"
 #include "platform/win32/wide.h"
 
 namespace {
 
 constexpr UINT kAsyncVerbState = 0x400;  // CMF_ASYNCVERBSTATE: extensions may skip slow state checks
 constexpr int kMenuTextCap = 256;
-
-// COM for the calling thread for the length of one call. Every successful CoInitializeEx, S_FALSE
-// ("already initialised") included, takes a reference that CoUninitialize gives back; a thread in
-// the multithreaded apartment (RPC_E_CHANGED_MODE) keeps it and works there.
-class ComApartment {
-public:
-    ComApartment() : hr_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-    ~ComApartment() {
-        if (SUCCEEDED(hr_)) CoUninitialize();
-    }
-    ComApartment(const ComApartment&) = delete;
-    ComApartment& operator=(const ComApartment&) = delete;
-    bool usable() const { return SUCCEEDED(hr_) || hr_ == RPC_E_CHANGED_MODE; }
-
-private:
-    HRESULT hr_;
-};
 
 class PopupMenu {
 public:

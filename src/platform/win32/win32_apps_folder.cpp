@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/com_apartment.h"
 #include "platform/win32/wide.h"
 
 namespace {
@@ -64,21 +65,6 @@ public:
 
 private:
     PWSTR s_ = nullptr;
-};
-
-// COM for the calling thread for the length of one enumeration. Every successful CoInitializeEx,
-// S_FALSE ("already initialised") included, takes a reference that CoUninitialize gives back.
-class ComApartment {
-public:
-    ComApartment() : hr_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-    ~ComApartment() {
-        if (SUCCEEDED(hr_)) CoUninitialize();
-    }
-    ComApartment(const ComApartment&) = delete;
-    ComApartment& operator=(const ComApartment&) = delete;
-
-private:
-    HRESULT hr_;
 };
 
 uint32_t hr_code(HRESULT hr) { return hr == S_OK ? 1u : static_cast<uint32_t>(hr); }
