@@ -23,7 +23,7 @@ cd "$(dirname "$0")/../.."
 root=$PWD
 cycles=${1:-2000}
 restarts=${2:-5}
-out="$root/build/windows/soak"
+out="${KESTRUNE_SOAK_OUT:-$root/build/windows/soak}"
 
 bash tools/deps.sh --soak
 cmake --preset windows >/dev/null
