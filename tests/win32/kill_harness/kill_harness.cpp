@@ -215,15 +215,27 @@ int check_all(const DataFiles& d, Seen& seen, int kill) {
     return leftovers;
 }
 
+int g_start_retries = 0;
+
+// Under wine a CreateProcessW right after a TerminateProcess fails now and then (about once in a
+// thousand); that says nothing about the files, so the start is tried again a few times.
 HANDLE start_loop(const std::wstring& cli, const wchar_t* rounds) {
-    std::wstring cmd = L"\"" + cli + L"\" save-loop " + rounds;
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(cli.c_str(), cmd.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
-        return nullptr;
-    CloseHandle(pi.hThread);
-    return pi.hProcess;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        std::wstring cmd = L"\"" + cli + L"\" save-loop " + rounds;
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi{};
+        // Without a console: under wine a console program ended by TerminateProcess leaves its
+        // conhost.exe running.
+        if (CreateProcessW(cli.c_str(), cmd.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr, &si, &pi)) {
+            CloseHandle(pi.hThread);
+            return pi.hProcess;
+        }
+        std::printf("kill test: CreateProcessW failed with error %lu\n", GetLastError());
+        ++g_start_retries;
+        Sleep(100);
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -299,8 +311,9 @@ int main(int argc, char** argv) {
     }
     RemoveDirectoryW(d.dir.c_str());
     std::printf("kill test: %d kills in %lu ms; %d left a temporary file, %d came after a finished save; "
-                "round %lld, %lld launches, %lld copies\n",
-                kills, static_cast<unsigned long>(took), left_tmp, progressed, seen.round, seen.launches, seen.copies);
+                "round %lld, %lld launches, %lld copies; %d starts tried again\n",
+                kills, static_cast<unsigned long>(took), left_tmp, progressed, seen.round, seen.launches, seen.copies,
+                g_start_retries);
     std::printf("kill test: %d kills, %d file checks, %d failed\n", kills, g_checks, g_failures);
     return g_failures == 0 ? 0 : 1;
 }
