@@ -8,6 +8,7 @@ if [ ! -f "$dlls/kernel32.dll" ]; then echo "check-imports: wine's 64-bit DLLs n
 objdump=x86_64-w64-mingw32-objdump
 missing=0
 for exe in "$@"; do
+  [ -f "$exe" ] || { echo "$exe: no such file"; missing=$((missing + 1)); continue; }
   # "DLL Name: X" opens a block of "<hint> <name>" lines.
   imports=$($objdump -p "$exe" | awk '/DLL Name:/ { dll = tolower($3) } /^\t[0-9a-f]+\t +[0-9]+ / && dll { print dll, $3 }')
   for dll in $(cut -d' ' -f1 <<<"$imports" | sort -u); do
