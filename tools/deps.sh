@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and tests need, when they are missing.
-# Usage: deps.sh [package...]   (default: everything the test command needs)
+# Usage: deps.sh [--soak | package...]   (default: everything the test command needs)
 set -eu
 want=("$@")
+# --soak: what tests/soak/run.sh needs besides the Windows build (openbox makes hides fast).
+if [ "${1:-}" = "--soak" ]; then
+  want=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth xdotool x11-utils imagemagick python3
+        openbox)
+fi
 if [ ${#want[@]} -eq 0 ]; then
   want=(cmake ninja-build g++ clang libgtest-dev libbenchmark-dev googletest
         g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth xdotool imagemagick fzf

@@ -41,7 +41,10 @@ void on_hotkey() {
     if (window_is_foreground()) front = Foreground::Launcher;
     else if (foreground_is_fullscreen()) front = Foreground::OtherFullScreen;
     switch (hotkey_press_action(s.visible, front)) {
-        case HotkeyPressAction::Show: window_show(); break;
+        case HotkeyPressAction::Show:
+            diag_hotkey();
+            window_show();
+            break;
         case HotkeyPressAction::ForceForegroundThenArm:
             window_bring_forward();
             hotkey_arm(s.hotkey, GetTickCount64());

@@ -159,6 +159,7 @@ void shutdown() {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     platform_install(win32_platform());
+    diag_begin();
     shell().instance = instance;
     CommandLine cl = parse_command_line(arguments_after_exe());
 

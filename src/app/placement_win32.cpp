@@ -205,12 +205,16 @@ void window_show() {
     s.visible = true;
     s.active = true;
     set_alpha(kAlphaActive);
+    diag_shown();
     window_repaint();
 }
 
 void window_hide() {
     ShellState& s = shell();
-    if (!s.window) return;
+    // SW_HIDE deactivates the window, and a deactivation may ask for a hide: one hide at a time.
+    static bool hiding = false;
+    if (!s.window || hiding) return;
+    hiding = true;
     RECT r;
     if (GetWindowRect(s.window, &r)) {
         MONITORINFOEXW mi{};
@@ -246,7 +250,9 @@ void window_hide() {
     }
     cache_flush();
     cache_invalidate();
+    diag_hidden();  // before the trim: the working set the launcher had while in use
     SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
+    hiding = false;
 }
 
 void window_recenter() {

@@ -81,6 +81,13 @@ void on_hotkey();
 // A key-up while armed; true when it was swallowed.
 bool on_key_up_hotkey(int vk);
 
+// --- diagnostics (diagnostics_win32.cpp): the KESTRUNE_DIAG_FILE line ----------------------------------
+void diag_begin();    // at entry: reads the variable and starts the clocks
+void diag_hotkey();   // the hotkey press that shows the hidden window
+void diag_shown();
+void diag_painted();  // a frame reached the window; the first one writes the start line
+void diag_hidden();   // writes a hide line
+
 // --- tray (tray_win32.cpp) --------------------------------------------------------------------------------
 void tray_add();
 void tray_remove();

@@ -110,6 +110,7 @@ void on_paint(HWND hwnd) {
     render(dc, w, h, s.active);
     EndPaint(hwnd, &ps);
     s.painting = false;
+    if (s.visible) diag_painted();
     after_view_input();
     run_pending_action();
     after_view_input();  // the action may have asked to hide

@@ -10,6 +10,7 @@ std::atomic<int64_t> g_reserved{0};
 std::atomic<int64_t> g_used{0};
 std::atomic<int64_t> g_peak{0};
 std::atomic<int64_t> g_blocks{0};
+std::atomic<int64_t> g_arenas{0};
 
 // The allocation count is the one counter touched on every allocation that nobody compares
 // against, so each of the first threads gets a slot of its own that only it writes (a plain atomic
@@ -82,6 +83,7 @@ Arena* arena_create(uint64_t block_size) {
     auto* a = static_cast<Arena*>(std::malloc(sizeof(Arena)));
     if (!a) return nullptr;
     arena_init(a, block_size);
+    g_arenas.fetch_add(1, std::memory_order_relaxed);
     return a;
 }
 
@@ -89,6 +91,7 @@ void arena_destroy(Arena* arena) {
     if (!arena) return;
     arena_release(arena);
     std::free(arena);
+    g_arenas.fetch_sub(1, std::memory_order_relaxed);
 }
 
 namespace {
@@ -208,6 +211,7 @@ ArenaStats arena_stats() {
     s.peak = g_peak.load(std::memory_order_relaxed);
     s.allocations = allocations_total();
     s.blocks = g_blocks.load(std::memory_order_relaxed);
+    s.arenas = g_arenas.load(std::memory_order_relaxed);
     return s;
 }
 

@@ -31,6 +31,7 @@ struct ArenaStats {
     int64_t peak;
     int64_t allocations;
     int64_t blocks;
+    int64_t arenas;  // arenas made by arena_create and not yet destroyed (embedded ones not counted)
 };
 
 Arena* arena_create(uint64_t block_size);

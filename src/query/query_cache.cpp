@@ -36,9 +36,12 @@ void slot_clear(CacheSlot& slot) {
     rowlist_init(&slot.rows, slot.arena);
 }
 
+// A flush comes when the window hides (and when an option changes what a search returns): the
+// slots' memory goes back too, so the idle launcher does not keep a block for every query typed.
 void flush_locked() {
     for (CacheSlot& slot : g_slots) {
-        if (slot.key) slot_clear(slot);
+        arena_destroy(slot.arena);
+        slot = CacheSlot{};
     }
     history_unload_locked();
 }

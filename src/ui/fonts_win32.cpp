@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "ui/fonts.h"
+#include "ui/gdi_tally.h"
 #include "ui/metrics.h"
 #include "ui/renderer.h"
 #include "ui/text_measure.h"
@@ -26,14 +27,16 @@ bool equal_ci_ascii(const wchar_t* a, const wchar_t* b) {
 
 HFONT font_create(int points, const wchar_t* face) {
     int height = -MulDiv(points, dpi_current(), 72);
-    return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                       CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
+    HFONT font = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
+    if (font) gdi_tally_made();
+    return font;
 }
 
 void font_replace(UiFont* slot, HFONT font) {
     if (!font) return;  // keep the previous font
     text_measure_gdi_release_font();
-    if (*slot) DeleteObject(static_cast<HFONT>(*slot));
+    if (*slot && DeleteObject(static_cast<HFONT>(*slot))) gdi_tally_deleted();
     *slot = font;
 }
 
@@ -47,6 +50,7 @@ bool font_face_cascadia_installed() {
     HFONT font = CreateFontW(0, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                              DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, kPreferredFace);
     if (!font) return false;
+    gdi_tally_made();
     if (HDC dc = GetDC(nullptr)) {
         HGDIOBJ old = SelectObject(dc, font);
         wchar_t face[33] = {};
@@ -54,7 +58,7 @@ bool font_face_cascadia_installed() {
         SelectObject(dc, old);
         ReleaseDC(nullptr, dc);
     }
-    DeleteObject(font);
+    if (DeleteObject(font)) gdi_tally_deleted();
     return g_face_state == 1;
 }
 
@@ -71,7 +75,7 @@ void fonts_destroy() {
     text_measure_gdi_release_font();
     UiFonts& f = fonts();
     for (UiFont* slot : {&f.large_font, &f.medium_font, &f.small_font}) {
-        if (*slot) DeleteObject(static_cast<HFONT>(*slot));
+        if (*slot && DeleteObject(static_cast<HFONT>(*slot))) gdi_tally_deleted();
         *slot = nullptr;
     }
     style_apply(ui_ctx());

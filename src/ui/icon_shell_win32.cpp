@@ -11,6 +11,7 @@
 
 #include "core/text.h"
 #include "platform/win32/wide.h"
+#include "ui/gdi_tally.h"
 #include "ui/icon_location.h"
 #include "ui/icon_shell_win32.h"
 #include "ui/renderer_win32.h"
@@ -135,6 +136,19 @@ public:
         return GetDriveTypeW(root);
     }
     IconHandle load(std::u16string_view path) override {
+        IconHandle icon = load_icon(path);
+        if (icon) gdi_tally_made();
+        return icon;
+    }
+    void destroy(IconHandle icon) override {
+        if (icon && DestroyIcon(static_cast<HICON>(icon))) gdi_tally_deleted();
+    }
+    void invalidate() override {
+        if (window) InvalidateRect(window, nullptr, FALSE);
+    }
+
+private:
+    IconHandle load_icon(std::u16string_view path) {
         const std::wstring wide = to_wide(path);
         if (icon_is_shell_path(path)) return shell_item_icon(wide);
         if (path.size() >= 5 && text_ends_with_ci(path, u".lnk")) {
@@ -144,14 +158,7 @@ public:
         }
         return plain_file_icon(wide);
     }
-    void destroy(IconHandle icon) override {
-        if (icon) DestroyIcon(static_cast<HICON>(icon));
-    }
-    void invalidate() override {
-        if (window) InvalidateRect(window, nullptr, FALSE);
-    }
 
-private:
     // The picture itself as the icon (DrawIconEx scales it into the icon square).
     HICON picture_icon(const std::wstring& path) {
         if (!gdiplus_) return nullptr;

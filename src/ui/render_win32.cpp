@@ -2,6 +2,7 @@
 // optional dimming for the inactive window, then one BitBlt to the window.
 #include <windows.h>
 
+#include "ui/gdi_tally.h"
 #include "ui/metrics.h"
 #include "ui/palette.h"
 #include "ui/renderer.h"
@@ -20,8 +21,9 @@ void fill(HDC dc, int x, int y, int w, int h, UiColor color) {
     RECT rc = {x, y, x + w, y + h};
     HBRUSH brush = CreateSolidBrush(gdi_color(color));
     if (!brush) return;
+    gdi_tally_made();
     FillRect(dc, &rc, brush);
-    DeleteObject(brush);
+    if (DeleteObject(brush)) gdi_tally_deleted();
 }
 
 // Selects each new clip region into the DC and deletes the one it replaces.
@@ -30,15 +32,16 @@ public:
     explicit ClipRegion(HDC dc) : dc_(dc) {}
     ~ClipRegion() {
         SelectClipRgn(dc_, nullptr);
-        if (region_) DeleteObject(region_);
+        if (region_ && DeleteObject(region_)) gdi_tally_deleted();
     }
     ClipRegion(const ClipRegion&) = delete;
     ClipRegion& operator=(const ClipRegion&) = delete;
     void set(int x, int y, int w, int h) {
         HRGN region = CreateRectRgn(x, y, x + w, y + h);
         if (!region) return;
+        gdi_tally_made();
         SelectClipRgn(dc_, region);
-        if (region_) DeleteObject(region_);
+        if (region_ && DeleteObject(region_)) gdi_tally_deleted();
         region_ = region;
     }
 
@@ -110,6 +113,7 @@ public:
         release();
         HDC mem = CreateCompatibleDC(compatible);
         if (!mem) return nullptr;
+        gdi_tally_made();
         BITMAPINFO bi = {};
         bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
         bi.bmiHeader.biWidth = width;
@@ -119,9 +123,10 @@ public:
         bi.bmiHeader.biCompression = BI_RGB;
         void* bits = nullptr;
         HBITMAP dib = CreateDIBSection(compatible, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (dib) gdi_tally_made();
         if (!dib || !bits) {
-            if (dib) DeleteObject(dib);
-            DeleteDC(mem);
+            if (dib && DeleteObject(dib)) gdi_tally_deleted();
+            if (DeleteDC(mem)) gdi_tally_deleted();
             return nullptr;
         }
         mem_ = mem;
@@ -136,8 +141,8 @@ public:
     void release() {
         if (!mem_) return;
         SelectObject(mem_, old_bitmap_);
-        DeleteObject(dib_);
-        DeleteDC(mem_);
+        if (DeleteObject(dib_)) gdi_tally_deleted();
+        if (DeleteDC(mem_)) gdi_tally_deleted();
         mem_ = nullptr;
         dib_ = nullptr;
         bits_ = nullptr;

@@ -1,6 +1,7 @@
 // Measuring UI text with GDI on the screen DC.
 #include <windows.h>
 
+#include "ui/gdi_tally.h"
 #include "ui/text_measure.h"
 #include "ui/text_utf16.h"
 
@@ -14,12 +15,13 @@ public:
     ~MeasureDc() {
         if (!dc_) return;
         if (old_) SelectObject(dc_, old_);
-        DeleteDC(dc_);
+        if (DeleteDC(dc_)) gdi_tally_deleted();
     }
     HDC with(UiFont font) {
         if (!dc_) {
             dc_ = CreateCompatibleDC(nullptr);
             if (!dc_) return nullptr;
+            gdi_tally_made();
         }
         if (font != current_) {
             HGDIOBJ prev = SelectObject(dc_, font ? static_cast<HGDIOBJ>(font) : GetStockObject(SYSTEM_FONT));

@@ -17,6 +17,7 @@ TEST(Arena, MarkRewindResetRelease) {
     ArenaStats base = arena_stats();
     Arena* a = arena_create(4096);
     ASSERT_NE(a, nullptr);
+    EXPECT_EQ(arena_stats().arenas, base.arenas + 1);
     void* p = arena_alloc(a, 100);
     ASSERT_NE(p, nullptr);
     EXPECT_GE(arena_used(a), 100u);
@@ -45,6 +46,7 @@ TEST(Arena, MarkRewindResetRelease) {
     EXPECT_EQ(end.used, base.used);
     EXPECT_EQ(end.reserved, base.reserved);
     EXPECT_EQ(end.blocks, base.blocks);
+    EXPECT_EQ(end.arenas, base.arenas);
     EXPECT_GE(end.allocations, base.allocations + 3);
     expect_stats_consistent();
 }

@@ -92,4 +92,25 @@ TEST_F(DataDirTest, EnsureCreatesTheFilesInTheChosenFolder) {
     EXPECT_EQ(*w.files.contents(u"C:\\KData\\history.dat"), "\xEF\xBB\xBF# Kestrune data v1\r\n");
 }
 
+// A process ended between writing "<file>.tmp" and moving it into place: the next start reads the
+// final file as it was and removes the leftover; other files and a folder of that name stay.
+TEST_F(DataDirTest, EnsureReadsTheFinalFilesAndRemovesLeftoverTemporaries) {
+    w.env.set(u"KESTRUNE_DATA_DIR", u"C:\\KData");
+    w.files.add_folder(u"C:\\KData");
+    const std::string pins = "\xEF\xBB\xBF# Kestrune data v1\r\n\r\n[pin]\r\npath=C:\\\\kept.txt\r\nparam=\r\ntitle=kept\r\nsub=\r\nact=1\r\n";
+    w.files.add_file(u"C:\\KData\\quick_access.dat", pins);
+    w.files.add_file(u"C:\\KData\\quick_access.dat.tmp", "\xEF\xBB\xBF# Kestrune data v1\r\n\r\n[pin]\r\npath=C:\\\\ha");
+    w.files.add_file(u"C:\\KData\\history.dat.tmp", "");
+    w.files.add_file(u"C:\\KData\\menu_usage.dat.tmp", "3\tact:5\r\n");
+    w.files.add_folder(u"C:\\KData\\settings.dat.tmp");
+    w.files.add_file(u"C:\\KData\\notes.txt.tmp", "mine");
+    data_files_ensure();
+    EXPECT_EQ(*w.files.contents(u"C:\\KData\\quick_access.dat"), pins);
+    for (const char16_t* gone : {u"C:\\KData\\quick_access.dat.tmp", u"C:\\KData\\history.dat.tmp",
+                                 u"C:\\KData\\menu_usage.dat.tmp"})
+        EXPECT_EQ(w.files.attributes(gone), win::kInvalidAttributes) << u8(gone);
+    EXPECT_NE(w.files.attributes(u"C:\\KData\\settings.dat.tmp") & win::kAttrDirectory, 0u);
+    EXPECT_EQ(*w.files.contents(u"C:\\KData\\notes.txt.tmp"), "mine");
+}
+
 }  // namespace

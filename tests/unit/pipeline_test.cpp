@@ -299,9 +299,16 @@ TEST_F(Pipeline, CacheEvictsTheLeastRecentlyUsedSlot) {
     EXPECT_EQ(cache_lookup(u"new", &got), 1);
     EXPECT_EQ(cache_lookup(u"NEW", &got), 0);  // keys are exact
     EXPECT_EQ(got.count, 3);
+    // The flush at every hide gives the slots' blocks back: an idle launcher holds none of them.
+    ArenaStats full = arena_stats();
     cache_flush();
+    ArenaStats flushed = arena_stats();
     EXPECT_EQ(cache_used_slots(), 0);
+    EXPECT_LE(flushed.arenas, full.arenas - kCacheSlots);
+    EXPECT_LE(flushed.reserved, full.reserved - kCacheSlots * 64 * 1024);
     EXPECT_EQ(cache_lookup(key(0).c_str(), &got), 0);
+    cache_store(u"again", &rows);  // the slots work again after the flush
+    EXPECT_EQ(cache_lookup(u"again", &got), 1);
     arena_destroy(a);
 }
 
