@@ -71,7 +71,7 @@ SCOPE=$(winpath "$F/soakdir")
 queries=("bluetooth" "display" "kestrune soak marker" "soakfile" "kill" "sound" "gen" "report_2" "mouse"
          "photo" "notepad" "gen 24" "power" "sys" "kill expl" "network" "soakfile_3" "regedit" "gen pin"
          "privacy" "uninstall" "soak" "wordpad" "taskbar")
-views=(ctrl+r ctrl+a ctrl+t)
+views=(ctrl+r ctrl+a ctrl+t ctrl+o ctrl+x)
 
 export KESTRUNE_DIAG_FILE; KESTRUNE_DIAG_FILE=$(winpath "$out/diag.txt")
 hides() { cat "$out/diag.txt" 2>/dev/null | grep -c ' event=hide '; }
