@@ -11,7 +11,7 @@
 #     the selection moves, and every other time the context menu opens (Tab) and closes (Escape);
 #   a folder path is typed (the folder becomes the scope), a subfolder dived into, searched in and
 #     left again (Escape);
-#   a view is opened (Ctrl+R, Ctrl+A, Ctrl+T), walked and closed;
+#   a view is opened (Ctrl+R, Ctrl+A, Ctrl+T, Ctrl+O, Ctrl+X), walked and closed;
 #   every 25th cycle the marker program is launched from its Start Menu shortcut (the window hides
 #     after the launch);
 # then the hotkey hides it. After the cycles the launcher is ended through its exit row, and started
