@@ -10,11 +10,6 @@ source "$here/x_session.sh"
 x_session_start "$1" "$2" "$3" || exit 1
 TESTS=$4 CLI=$5
 
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1; shift
-  if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
-}
 run() { "$WINE_RUN" --prefix="$WINEPREFIX" "$@"; }
 winpath() { local p=${1//\//\\}; echo "Z:$p"; }
 

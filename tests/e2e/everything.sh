@@ -9,11 +9,6 @@ source "$here/x_session.sh"
 x_session_start "$1" "$2" "$3" || exit 1
 CLI=$4 PEER=$5 MARKER=$6
 
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1; shift
-  if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
-}
 winpath() { echo "Z:${1//\//\\}"; }
 run() { "$WINE_RUN" --prefix="$WINEPREFIX" "$@"; }
 

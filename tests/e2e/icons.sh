@@ -10,12 +10,6 @@ source "$here/x_session.sh"
 x_session_start "$1" "$2" "$3" || exit 1
 MARKER=$4
 
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1; shift
-  if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
-}
-
 # Dark theme, 96 DPI, 768 x 7 rows: the icon box of row n is 20 x 20 at (12, row top + 16).
 BG='#1E1E2E' TILE='#585B70' MATCH='#D9B130'
 W=768 H=460 LIST_TOP=62 ROW_H=52

@@ -9,11 +9,6 @@ source "$here/x_session.sh"
 x_session_start "$1" "$2" "$3" || exit 1
 MARKER_EXE=$4
 
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1; shift
-  if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
-}
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 pass() { echo "ok   $*"; }
 

@@ -9,11 +9,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x_session.sh"
 x_session_start "$1" "$2" "$3" || exit 1
 
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1; shift
-  if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
-}
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 pass() { echo "ok   $*"; }
 # The launcher windows that are shown, but for the one named (if any).

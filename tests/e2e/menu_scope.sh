@@ -8,11 +8,6 @@ source "$here/x_session.sh"
 x_session_start "$1" "$2" "$3" || exit 1
 MARKER=$4
 
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1; shift
-  if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
-}
 win_path() { local p=${1//\//\\}; echo "Z:$p"; }
 
 # Dark theme at 96 DPI, 768 x 7 rows; chips are key-cap rectangles in the box's band (y 16 to 42).

@@ -12,11 +12,6 @@ source "$here/x_session.sh"
 x_session_start "$1" "$2" "$3" || exit 1
 PEER=$4 MARKER=$5
 
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1; shift
-  if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
-}
 keep() { [ -n "${KESTRUNE_E2E_KEEP:-}" ] && cp "$X_TMP/w.png" "$KESTRUNE_E2E_KEEP/$1" 2>/dev/null; true; }
 
 # Never a real session command: shutdown.exe is our marker program here, which only writes its

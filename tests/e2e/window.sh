@@ -8,12 +8,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x_session.sh"
 x_session_start "$1" "$2" "$3" || exit 1
 
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1; shift
-  if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
-}
-
 # Dark theme colours and the window's geometry at 96 DPI, 768 x 7 rows.
 BG='#1E1E2E' SELECTED='#45475A' MATCH='#D9B130' TEXT='#CDD6F4'
 W=768 H=460 LIST_TOP=62 ROW_H=52

@@ -1,6 +1,13 @@
 # Helpers for driving the real kestrune.exe under wine on a private virtual X server.
 # Source it, then call x_session_start WINE_RUN PREFIX EXE. Every wait polls with a deadline.
 
+# check DESCRIPTION COMMAND...: one line "ok" or "FAIL" per check; failures counts the FAILs.
+failures=0
+check() {
+  local what=$1; shift
+  if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
+}
+
 X_PIDS=()
 x_session_cleanup() {
   local pid
