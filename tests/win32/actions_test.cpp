@@ -16,23 +16,11 @@
 #include "platform/platform.h"
 #include "platform/win32/win32_platform.h"
 #include "support/u16.h"
+#include "win32/test_folders_win32.h"
 
 namespace {
 
 constexpr wchar_t kHandlerKey[] = L"Software\\Classes\\Directory\\shell\\open\\command";
-
-std::wstring module_folder() {
-    wchar_t buf[MAX_PATH];
-    DWORD n = GetModuleFileNameW(nullptr, buf, MAX_PATH);
-    std::wstring p(buf, n);
-    return p.substr(0, p.rfind(L'\\'));
-}
-
-std::wstring temp_folder() {
-    wchar_t buf[MAX_PATH + 1];
-    DWORD n = GetTempPathW(MAX_PATH + 1, buf);
-    return std::wstring(buf, n);
-}
 
 std::u16string u16w(const std::wstring& s) { return std::u16string(s.begin(), s.end()); }
 

@@ -13,21 +13,9 @@
 #include "platform/win32/win32_platform.h"
 #include "sources/processes.h"
 #include "support/u16.h"
+#include "win32/test_folders_win32.h"
 
 namespace {
-
-std::wstring module_folder() {
-    wchar_t buf[MAX_PATH];
-    DWORD n = GetModuleFileNameW(nullptr, buf, MAX_PATH);
-    std::wstring p(buf, n);
-    return p.substr(0, p.rfind(L'\\'));
-}
-
-std::wstring temp_folder() {
-    wchar_t buf[MAX_PATH + 1];
-    DWORD n = GetTempPathW(MAX_PATH + 1, buf);
-    return std::wstring(buf, n);
-}
 
 std::u16string u16w(const std::wstring& s) { return std::u16string(s.begin(), s.end()); }
 std::string s8(const char16_t* s) { return s ? u8(s) : std::string("<null>"); }

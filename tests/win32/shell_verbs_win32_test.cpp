@@ -23,19 +23,13 @@
 #include "platform/win32/wide.h"
 #include "platform/win32/win32_platform.h"
 #include "support/u16.h"
+#include "win32/test_folders_win32.h"
 
 namespace {
 
 constexpr wchar_t kTestVerbKey[] = L"*\\shell\\KestruneTestVerb";
 constexpr wchar_t kTestExtension[] = L".kestrunetest";
 constexpr wchar_t kTestClass[] = L"KestruneTestFile";
-
-std::wstring module_folder() {
-    wchar_t buf[MAX_PATH];
-    DWORD n = GetModuleFileNameW(nullptr, buf, MAX_PATH);
-    std::wstring p(buf, n);
-    return p.substr(0, p.rfind(L'\\'));
-}
 
 bool write_file(const std::wstring& path) {
     HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -96,11 +90,9 @@ protected:
         saved_ = shell_verb_system();
         shell_verbs_install_win32(nullptr);
         shell_verb_icon_cache_clear();
-        wchar_t tmp[MAX_PATH + 1];
-        GetTempPathW(MAX_PATH + 1, tmp);
         wchar_t name[64];
         swprintf(name, 64, L"kestrune-verbs-%lu-%lu", GetCurrentProcessId(), GetTickCount());
-        sandbox_ = std::wstring(tmp) + name;
+        sandbox_ = temp_folder() + name;
         ASSERT_TRUE(CreateDirectoryW(sandbox_.c_str(), nullptr));
         file_ = sandbox_ + L"\\report.txt";
         ASSERT_TRUE(write_file(file_));

@@ -12,15 +12,9 @@
 #include "core/text.h"
 #include "platform/win32/win32_platform.h"
 #include "support/u16.h"
+#include "win32/test_folders_win32.h"
 
 namespace {
-
-std::wstring module_folder() {
-    wchar_t buf[MAX_PATH];
-    DWORD n = GetModuleFileNameW(nullptr, buf, MAX_PATH);
-    std::wstring p(buf, n);
-    return p.substr(0, p.rfind(L'\\'));
-}
 
 std::u16string u16w(const std::wstring& s) { return std::u16string(s.begin(), s.end()); }
 
@@ -35,11 +29,9 @@ void write_file(const std::wstring& path, const std::string& bytes) {
 class RealTerminal : public ::testing::Test {
 protected:
     void SetUp() override {
-        wchar_t temp[MAX_PATH + 1];
-        GetTempPathW(MAX_PATH + 1, temp);
         wchar_t name[64];
         swprintf(name, 64, L"kestrune-terminal-%lu-%lu", GetCurrentProcessId(), GetTickCount());
-        root_ = std::wstring(temp) + name;
+        root_ = temp_folder() + name;
         ASSERT_TRUE(CreateDirectoryW(root_.c_str(), nullptr));
         for (const wchar_t* sub : {L"\\Microsoft", L"\\Microsoft\\WindowsApps", L"\\Microsoft\\Windows Terminal", L"\\work",
                                    L"\\work\\x; nt calc.exe"})

@@ -19,17 +19,11 @@
 #include "sources/password_uninstall_join.h"
 #include "sources/uninstall.h"
 #include "support/u16.h"
+#include "win32/test_folders_win32.h"
 
 namespace {
 
 std::u16string u16w(const std::wstring& s) { return std::u16string(s.begin(), s.end()); }
-
-std::wstring module_folder() {
-    wchar_t buf[MAX_PATH];
-    DWORD n = GetModuleFileNameW(nullptr, buf, MAX_PATH);
-    std::wstring p(buf, n);
-    return p.substr(0, p.rfind(L'\\'));
-}
 
 std::vector<Row> collect(void (*fn)(const char16_t*, RowList*), const char16_t* text, RowList& list) {
     rowlist_free(&list);
@@ -198,9 +192,7 @@ TEST_F(RealUninstall, FixturesInAllFourLocationsBecomeRows) {
 }
 
 TEST_F(RealUninstall, AnUnquotedCommandRunsTheProgramItNamesNotOnePlantedBesideIt) {
-    wchar_t temp[MAX_PATH + 1];
-    GetTempPathW(MAX_PATH + 1, temp);
-    marker_ = std::wstring(temp) + L"kestrune-uninstall-marker-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
+    marker_ = temp_folder() + L"kestrune-uninstall-marker-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
     DeleteFileW(marker_.c_str());
     SetEnvironmentVariableW(L"KESTRUNE_MARKER", marker_.c_str());
     make_folder(L"C:\\Program Files\\Test App");
