@@ -354,7 +354,7 @@ public:
             s_.where = condition(0);
             if (s_.where < 0) return false;
         }
-        if (keyword("GROUP")) return fail("unsupported: GROUP ON");
+        if (is_keyword("GROUP")) return fail("unsupported: GROUP ON");
         if (keyword("ORDER")) {
             if (!keyword("BY")) return fail("BY expected after ORDER");
             do {
