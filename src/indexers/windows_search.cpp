@@ -14,6 +14,7 @@
 #include "core/text.h"
 #include "indexers/windows_search_sql.h"
 #include "platform/platform.h"
+#include "query/cache_generation.h"
 #include "query/workers.h"
 #include "store/options.h"
 
@@ -94,18 +95,24 @@ int ws_execute(const char16_t* sql, const char16_t* scoring, RowList* rows, int3
     if (!sql || !sql[0] || !rows) return -1;
     OleDb* db = platform().ole_db;
     if (!db) return -1;
-    if (db->connect() < 0) return -1;
+    // A statement that failed leaves the search it belongs to incomplete, whatever rows it has:
+    // moving the cache generation on keeps that list from being stored as the answer, so the same
+    // text asks again once Windows Search answers.
+    auto failed = [&] {
+        db->disconnect();
+        cache_generation_bump();
+        return -1;
+    };
+    if (db->connect() < 0) return failed();
     std::unique_ptr<OleDbRowset> rowset;
     int32_t hr = db->execute(sql, kWsColumns, static_cast<int32_t>(std::size(kWsColumns)), rowset);
     if (hr < 0 || !rowset) {
         rowset.reset();
-        db->disconnect();
-        return -1;
+        return failed();
     }
     int result = fetch_all(*rowset, scoring, rows, generation);
     rowset.reset();  // accessor, rowset and command released before the data source may go
-    if (result < 0) db->disconnect();
-    return result;
+    return result < 0 ? failed() : result;
 }
 
 int ws_search(const char16_t* query, const char16_t* folder, const char16_t* extensions, const char16_t* scoring,
