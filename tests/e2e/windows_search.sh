@@ -5,6 +5,7 @@
 # records every statement, and can fail at each step, answer slowly, or return NULL and over-long
 # columns. A test service named WSearch (the marker program) plays the indexing service's state.
 # Usage: windows_search.sh WINE_RUN PREFIX KESTRUNE_EXE CLI_EXE PEER_DLL MARKER_EXE
+# KESTRUNE_E2E_KEEP=DIR keeps screenshots of the window in DIR.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x_session.sh"
@@ -139,7 +140,19 @@ WX=$X WY=$Y
 sleep 1
 xdotool windowfocus --sync "$MAIN"
 win_shot() { shot_window "$X_TMP/w.png" "$WX" "$WY" "$W" "$H"; }
+keep() { [ -n "${KESTRUNE_E2E_KEEP:-}" ] && cp "$X_TMP/w.png" "$KESTRUNE_E2E_KEEP/$1" 2>/dev/null; true; }
 first_row_matched() { win_shot && [ "$(count_colour "$X_TMP/w.png" "700x26+50+$(( LIST_TOP + 2 ))" "$MATCH")" -gt 40 ]; }
+# The options view's indexer row (the sixth): its title turns the warning colour when the selected
+# indexer cannot answer; with Windows Search on, only "Everything not found" in its subtitle does.
+WARN='#F38B8B'
+warn_pixels() { count_colour "$X_TMP/w.png" "$1" "$WARN"; }
+options_say() {  # on | off
+  win_shot || return 1
+  local title sub
+  title=$(warn_pixels "140x20+58+$(( LIST_TOP + ROW_H * 5 + 4 ))")
+  sub=$(warn_pixels "130x16+195+$(( LIST_TOP + ROW_H * 5 + 28 ))")
+  if [ "$1" = on ]; then [ "$title" -lt 5 ] && [ "$sub" -gt 40 ]; else [ "$title" -gt 40 ]; fi
+}
 marker_says() { [ -s "$X_TMP/marker.txt" ] && iconv -f UTF-16LE -t UTF-8 "$X_TMP/marker.txt" | grep -q "$1"; }
 # (BackSpace rather than Ctrl+A: in an empty box Ctrl+A opens the apps view.)
 clear_box() { xdotool key --delay 15 $(printf 'BackSpace %.0s' $(seq 16)); sleep 0.3; }
@@ -154,9 +167,20 @@ show_again() {
 }
 answered() { [ "$(grep -c '^rows ' "$LOG")" -ge "$1" ]; }
 
+xdotool key ctrl+o
+check "the options view reports Windows Search as on" wait_until 10 options_say on
+keep wsearch-options-on.png
+xdotool key ctrl+o
+service_stop
+xdotool key ctrl+o
+check "and as off once the service stops" wait_until 10 options_say off
+xdotool key ctrl+o
+service_start
+
 : >"$LOG"
 xdotool type --delay 20 wsprobe_fix
 check "the launcher lists the file Windows Search found" wait_until 20 first_row_matched
+keep wsearch-row.png
 check "the launcher asked the peer" grep -q "^statement .*wsprobe_fix" "$LOG"
 xdotool key Return
 check "Enter opens it" wait_until 30 marker_says wsprobe_fixture
@@ -200,6 +224,16 @@ check "Enter opens wsfast_b, never the late wsfast_a" wait_until 30 marker_says 
 check "wsfast_a was never opened" bash -c "! iconv -f UTF-16LE -t UTF-8 '$X_TMP/marker.txt' | grep -q wsfast_a"
 mode ""
 echo "note: $(statements) statements for the fast typing, $(( $(now_ms) - typed_at )) ms after the last key"
+
+# A scoped search: inside the fixture folder, the file only the index knows (it sits one level down).
+show_again
+: >"$LOG"
+xdotool type --delay 20 "$WF\\wsfolder\\"
+sleep 0.5
+xdotool type --delay 20 wsf_indexed
+check "a scoped search lists the folder's file from Windows Search" wait_until 20 first_row_matched
+keep wsearch-scoped.png
+check "asking inside the folder" grep -q "^statement .*wsf_indexed.*System.ItemFolderPathDisplay LIKE '.*wsfolder" "$LOG"
 
 echo "e2e: $failures failed"
 [ "$failures" = 0 ]

@@ -126,6 +126,19 @@ TEST_F(WindowsSearchPeer, AFailureGivesTheGuidanceRowsAndTheNextQueryANewDataSou
     expect_clean();
 }
 
+// A provider may hand out fewer rows than asked without reaching the end (DB_S_ROWLIMITEXCEEDED):
+// the client reads on until the end of the rowset.
+TEST_F(WindowsSearchPeer, ShortBatchesBeforeTheEndAreReadOn) {
+    std::string listing;
+    for (int i = 0; i < 150; ++i) listing += "C:\\b\\n" + std::to_string(i) + ".txt\n";
+    peer_.listing(listing);
+    peer_.mode("max_open_rows=10\n");
+    ASSERT_EQ(ws_execute(u"SELECT TOP 200 System.ItemName, System.ItemFolderPathDisplay FROM SYSTEMINDEX", nullptr, &rows_, 0), 0);
+    EXPECT_EQ(rows_.count, 150);
+    EXPECT_EQ(peer_.log("release "), std::vector<std::string>{"fetched=150 batches=15 held=0"});
+    expect_clean();
+}
+
 TEST_F(WindowsSearchPeer, EachLaneKeepsItsOwnDataSourceInItsOwnApartment) {
     std::vector<std::string> found[2];
     auto lane = [&](int k) {
