@@ -47,7 +47,12 @@ for n in a b; do cp "$MARKER" "$F/wsfast_$n.exe"; done
 : >"$F/wsfolder/wsf_two.txt"
 export KESTRUNE_MARKER
 KESTRUNE_MARKER=$(winpath "$X_TMP/marker.txt")
-WF=$(winpath "$F")
+# The fixture folder is drive W: (a short path to type, and a scope whose parents are not /tmp,
+# which a scoped search would otherwise walk while the path is typed).
+ln -sfn "$F" "$WINEPREFIX/dosdevices/w:"
+wineserver -w
+WF='W:'
+
 long="wsodd_$(printf 'x%.0s' $(seq 600))"
 {
   printf '%s\n' "$WF\\wsprobe_fixture.exe" "$WF\\wsfast_a.exe" "$WF\\wsfast_b.exe"
@@ -159,9 +164,14 @@ clear_box() { xdotool key --delay 15 $(printf 'BackSpace %.0s' $(seq 16)); sleep
 # The hotkey shows the window again after Enter hid it (a wine window must hold the X focus).
 show_again() {
   wait_until 10 is_unmapped "$MAIN"
-  xdotool windowfocus --sync "$TRAY"
-  xdotool key alt+space
-  wait_until 10 is_viewable "$MAIN" && sleep 0.3
+  local try
+  for try in 1 2 3; do
+    xdotool windowfocus --sync "$TRAY"
+    xdotool key alt+space
+    wait_until 5 is_viewable "$MAIN" && break
+  done
+  check "the hotkey shows the window again" is_viewable "$MAIN"
+  sleep 0.3
   xdotool windowfocus --sync "$MAIN"
   clear_box
 }
@@ -218,7 +228,7 @@ typed_at=$(now_ms)
 check "the slow answers for wsfast_b came" wait_until 30 bash -c "grep -A1 '^statement .*wsfast_b' '$LOG' | grep -q '^rows '"
 sleep 1
 check "the provider answered wsfast_a too, late" bash -c "grep -A1 '^statement .*wsfast_a' '$LOG' | grep -q '^rows '"
-check "the newest text's file is listed" first_row_matched
+check "the newest text's file is listed" wait_until 10 first_row_matched
 xdotool key Return
 check "Enter opens wsfast_b, never the late wsfast_a" wait_until 30 marker_says wsfast_b
 check "wsfast_a was never opened" bash -c "! iconv -f UTF-16LE -t UTF-8 '$X_TMP/marker.txt' | grep -q wsfast_a"
@@ -234,6 +244,7 @@ xdotool type --delay 20 wsf_indexed
 check "a scoped search lists the folder's file from Windows Search" wait_until 20 first_row_matched
 keep wsearch-scoped.png
 check "asking inside the folder" grep -q "^statement .*wsf_indexed.*System.ItemFolderPathDisplay LIKE '.*wsfolder" "$LOG"
+[ "$failures" = 0 ] || { echo "the peer's last lines:"; tail -n 8 "$LOG" | cut -c1-200; }
 
 echo "e2e: $failures failed"
 [ "$failures" = 0 ]
