@@ -22,6 +22,7 @@
 
 #include "core/row.h"
 #include "core/text.h"
+#include "query/pipeline_sources.h"
 #include "query/workers.h"
 #include "store_fixture.h"
 #include "ui/activation.h"
@@ -88,6 +89,13 @@ public:
             rowlist_add_fields(entries, (u"Copy " + title).c_str(), u"", nullptr, nullptr, kKindCopyText, 100);
             view_menu_open_for(entries, row);
         };
+        // The all-apps view lists two apps.
+        PipelineSources sources = pipeline_sources();
+        sources.list_all_apps = [](RowList* out) {
+            rowlist_add_fields(out, u"all 0", u"", nullptr, u"ms-settings:a", kKindSettings, 0);
+            rowlist_add_fields(out, u"all 1", u"", nullptr, u"ms-settings:b", kKindSettings, 0);
+        };
+        saved_sources_ = pipeline_sources_install(sources);
         view_show_reset();
         requests_.clear();
         note_request();
@@ -96,6 +104,7 @@ public:
         view_show_reset();
         view_free_all();
         view_hooks() = ViewHooks{};
+        pipeline_sources_install(saved_sources_);
         StoreTest::TearDown();
     }
 
@@ -192,6 +201,7 @@ private:
     }
 
     std::vector<Request> requests_;
+    PipelineSources saved_sources_{};
     FakeTextScope text;
 };
 
@@ -247,7 +257,7 @@ TEST_F(InputReplayTest, KeysActOnTheListOfWhatWasTyped) {
         {"Ctrl+A selects the typed text, typing replaces it", "r:3 t:calc k:Ctrl+A t:note k:Enter r:3", "note 0", 0,
          "note", true},
         {"Ctrl+A, a filter and Enter in one burst (4)", "r:3 k:Ctrl+A t:note k:Down k:Enter v:3", "note 1", 1, "", true},
-        {"an emptied filter drops the late rows", "r:3 k:Ctrl+A t:n f k:Back f v:3 k:Enter", "", -1, "", false},
+        {"an emptied filter drops the late rows", "r:3 k:Ctrl+A t:n f k:Back f v:3 k:Enter", "all 0", 0, "", true},
     };
     for (const ReplayCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.what << ": " << c.script);
