@@ -90,9 +90,9 @@ void BM_ViewFrame(benchmark::State& state) {
 BENCHMARK(BM_ViewFrame)->Unit(benchmark::kMicrosecond);
 
 // A macro tool's burst: "notepad", then thirteen keys that act on the list, all pressed before the
-// list for "notepad" arrives. Measured: the characters and keys reaching the queue, the list's
-// arrival applying the waiting keys in order, and the frame after it. The list (40 rows) is built
-// outside the measurement.
+// list for "notepad" arrives. Measured: the characters and keys reaching the queue and the list's
+// arrival applying the waiting keys in order; with argument 1 also the frame after it. The list
+// (40 rows) is built outside the measurement.
 void BM_BurstOfTwentyKeysAppliedOnArrival(benchmark::State& state) {
     ViewBench b;
     static const int kKeys[] = {vk::kDown,     vk::kDown, vk::kDown, vk::kDown, vk::kDown, vk::kUp,    vk::kUp,
@@ -114,13 +114,13 @@ void BM_BurstOfTwentyKeysAppliedOnArrival(benchmark::State& state) {
         }
         waited = view_state().input.count;
         on_results(search_generation_newest(), list);
-        b.frame();
+        if (state.range(0)) b.frame();
         benchmark::DoNotOptimize(view_current_list().selection);
     }
     state.counters["keys_waited"] = waited;
     state.counters["keys_left"] = view_state().input.count;
 }
-BENCHMARK(BM_BurstOfTwentyKeysAppliedOnArrival)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BurstOfTwentyKeysAppliedOnArrival)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
