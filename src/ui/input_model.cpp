@@ -98,10 +98,7 @@ bool input_key_taken(int32_t vk, int32_t mods, bool capture) {
     default:
         break;
     }
-    for (const ShortcutBinding& b : kShortcuts) {
-        const bool match = b.key == vk && b.ctrl == ((mods & kModCtrl) != 0) && b.alt == ((mods & kModAlt) != 0) &&
-                           b.shift == ((mods & kModShift) != 0) && b.win == ((mods & kModWin) != 0);
-        if (match) return true;
-    }
+    for (const ShortcutBinding& b : kShortcuts)
+        if (shortcut_matches(b, vk, mods)) return true;
     return false;
 }

@@ -201,5 +201,7 @@ struct ShortcutBinding {
 };
 constexpr int kShortcutCount = 8;
 extern const ShortcutBinding kShortcuts[kShortcutCount];
+// A key press matches a binding when its code and all four modifier states are equal.
+bool shortcut_matches(const ShortcutBinding& b, int key, int mods);
 // The view a shortcut index opens (-1 for folders-only).
 int32_t shortcut_view(int index);

@@ -31,17 +31,12 @@ constexpr int kShortcutFoldersOnly = 7;
 constexpr int kWheelDelta = 120;
 constexpr int kWheelRows = 2;
 
-bool binding_matches(const ShortcutBinding& b, int key, int mods) {
-    return b.key == key && b.ctrl == ((mods & kModCtrl) != 0) && b.alt == ((mods & kModAlt) != 0) &&
-           b.shift == ((mods & kModShift) != 0) && b.win == ((mods & kModWin) != 0);
-}
-
 // The view's shortcuts come before every other key, except the two the editor keeps.
 bool try_shortcut(int key, int mods) {
     ViewState& s = view_state();
     if (!s.visible || s.menu.open || s.dialog_open || s.capture_active) return false;
     for (int i = 0; i < kShortcutCount; ++i) {
-        if (!binding_matches(kShortcuts[i], key, mods)) continue;
+        if (!shortcut_matches(kShortcuts[i], key, mods)) continue;
         const bool ctrl_only = mods == kModCtrl;
         if (i == kShortcutAllApps && ctrl_only && view_box_takes_typing() && s.box.length > 0) return false;
         if (i == kShortcutHelp && ctrl_only && view_box_takes_typing() && box_has_selection(s.box)) return false;
@@ -94,6 +89,11 @@ void view_box_extents_install(TextExtents* extents) { g_box_extents = extents; }
 TextExtents& view_box_extents() {
     static MeasuredExtents measured;
     return g_box_extents ? *g_box_extents : measured;
+}
+
+bool shortcut_matches(const ShortcutBinding& b, int key, int mods) {
+    return b.key == key && b.ctrl == ((mods & kModCtrl) != 0) && b.alt == ((mods & kModAlt) != 0) &&
+           b.shift == ((mods & kModShift) != 0) && b.win == ((mods & kModWin) != 0);
 }
 
 int32_t shortcut_view(int index) { return index >= 0 && index < kShortcutCount ? kShortcutViews[index] : -1; }

@@ -271,4 +271,30 @@ TEST_F(InputReplayTest, KeysActOnTheListOfWhatWasTyped) {
     }
 }
 
+// The queue keeps the order across its wrap-around, takes out only the key it is asked to, and
+// drops what comes once it is full.
+TEST(InputQueue, KeepsTheOrderDropsOneKeyAndRefusesWhenFull) {
+    static InputQueue q{};
+    input_clear(q);
+    for (int i = 0; i < kInputQueueCap - 3; ++i) {  // moves the head near the end of the ring
+        input_push(q, InputEvent{InputKind::Char, u'x', 0});
+        input_pop(q);
+    }
+    const InputEvent events[] = {{InputKind::Char, u'a', 0},           {InputKind::KeyDown, vk::kReturn, 0},
+                                 {InputKind::KeyDown, vk::kDown, 0},   {InputKind::KeyUp, vk::kReturn, 0},
+                                 {InputKind::Char, vk::kReturn, 0},    {InputKind::KeyDown, vk::kReturn, kModCtrl}};
+    for (const InputEvent& e : events) ASSERT_TRUE(input_push(q, e));
+    EXPECT_EQ(input_drop_key(q, vk::kReturn), 2) << "two presses, their release, no character";
+    std::string left;
+    for (int32_t i = 0; const InputEvent* e = input_at(q, i); ++i)
+        left += std::to_string(static_cast<int>(e->kind)) + ":" + std::to_string(e->code) + " ";
+    EXPECT_EQ(left, "0:97 1:40 0:13 ");
+    while (input_push(q, InputEvent{InputKind::Char, u'z', 0})) {
+    }
+    EXPECT_EQ(q.count, kInputQueueCap);
+    EXPECT_EQ(input_front(q)->code, u'a');
+    input_clear(q);
+    EXPECT_EQ(input_front(q), nullptr);
+}
+
 }  // namespace
