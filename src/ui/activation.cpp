@@ -162,7 +162,9 @@ void activate_selected_ctrl(bool shift) {
     action_queue(&made, false, false, 0);
 }
 
-void after_action(const Row* row, bool succeeded) {
+namespace {
+
+void after_action_rules(const Row* row, bool succeeded) {
     ViewState& s = view_state();
     const PendingAction& ran = s.running;
     if (!succeeded || !row) return;
@@ -197,4 +199,12 @@ void after_action(const Row* row, bool succeeded) {
         box_change_handled(s.box);
         view_search_rerun();
     }
+}
+
+}  // namespace
+
+void after_action(const Row* row, bool succeeded) {
+    after_action_rules(row, succeeded);
+    // The keys pressed while it ran act on what it left.
+    view_action_finished();
 }
