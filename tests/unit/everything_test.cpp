@@ -200,6 +200,7 @@ struct Sent {
     std::u16string text;
     uint32_t max;
     uint32_t offset;
+    uint32_t reply_id;  // the copy-data code Everything answers with
 };
 
 // What the stand-in Everything does with each record it is sent.
@@ -213,8 +214,8 @@ Peer* g_peer = nullptr;
 
 Sent decode(uint32_t code, const uint8_t* p, uint32_t size) {
     const uint32_t header = code == kEverythingCodeQueryV2 ? 28 : 20;
-    Sent s{code, {}, uint32_t(p[16] | p[17] << 8 | p[18] << 16 | p[19] << 24),
-           uint32_t(p[12] | p[13] << 8 | p[14] << 16 | p[15] << 24)};
+    auto at = [p](size_t i) { return uint32_t(p[i] | p[i + 1] << 8 | p[i + 2] << 16 | uint32_t(p[i + 3]) << 24); };
+    Sent s{code, {}, at(16), at(12), at(4)};
     for (uint32_t at = header; at + 1 < size && (p[at] | p[at + 1]); at += 2) s.text += char16_t(p[at] | p[at + 1] << 8);
     return s;
 }
@@ -237,7 +238,10 @@ const EverythingTransport kStandIn{
 
 std::vector<uint8_t> reply_for(const std::u16string& text) { return ev_list_v2({{text + u".txt", u"C:\\q", 0, 1, 2, 0}}); }
 
-void deliver(const std::vector<uint8_t>& bytes) { everything_client_deliver(kEverythingReplyTag, bytes.data(), bytes.size()); }
+// Everything answers a record with the copy-data code the record names.
+void deliver(const Sent& to, const std::vector<uint8_t>& bytes) {
+    everything_client_deliver(to.reply_id, bytes.data(), bytes.size());
+}
 
 class EverythingQuery : public ::testing::Test {
 protected:
@@ -260,11 +264,16 @@ protected:
         for (auto& s : peer_.sent) out.push_back(s.code);
         return out;
     }
-    // Answers from another thread after ms, as Everything's reply reaches the reply window.
-    void answer_later(std::vector<uint8_t> bytes, int ms, uintptr_t tag = kEverythingReplyTag) {
-        threads_.emplace_back([bytes, ms, tag] {
+    Sent last_sent() {
+        std::lock_guard<std::mutex> lock(peer_.mutex);
+        return peer_.sent.empty() ? Sent{} : peer_.sent.back();
+    }
+    // Answers from another thread after ms with the copy-data code, as Everything's reply reaches
+    // the reply window.
+    void answer_later(uintptr_t code, std::vector<uint8_t> bytes, int ms) {
+        threads_.emplace_back([bytes, ms, code] {
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-            everything_client_deliver(tag, bytes.data(), bytes.size());
+            everything_client_deliver(code, bytes.data(), bytes.size());
         });
     }
 
@@ -276,12 +285,12 @@ protected:
 TEST_F(EverythingQuery, ResultsForEachWayEverythingAnswers) {
     const auto v2_rows = [](const Sent& s) {
         if (s.code != kEverythingCodeQueryV2) return kEverythingSendRefused;
-        deliver(reply_for(s.text));  // answered while the send is still running
+        deliver(s, reply_for(s.text));  // answered while the send is still running
         return kEverythingSendAccepted;
     };
     const auto v1_only = [](const Sent& s) {
         if (s.code != kEverythingCodeQueryV1) return kEverythingSendRefused;
-        deliver(ev_list_v1({{s.text + u".v1", u"C:\\old"}}));
+        deliver(s, ev_list_v1({{s.text + u".v1", u"C:\\old"}}));
         return kEverythingSendAccepted;
     };
     struct Case {
@@ -325,34 +334,67 @@ TEST_F(EverythingQuery, ResultsForEachWayEverythingAnswers) {
 }
 
 TEST_F(EverythingQuery, RepliesThatAreNotForTheWaitingQueryAreIgnored) {
-    peer_.on_send = [](const Sent&) { return kEverythingSendAccepted; };
-    answer_later(reply_for(u"wrongtag"), 30, 2);  // another copy-data code
-    answer_later({}, 60);                         // an empty copy
+    peer_.on_send = [this](const Sent& s) {
+        answer_later(s.reply_id + 1, reply_for(u"otherid"), 30);  // a code no query waits for
+        answer_later(s.reply_id, {}, 60);                          // an empty copy
+        return kEverythingSendAccepted;
+    };
     Rows rows;
     EXPECT_EQ(everything_query(u"alpha", &rows.list, 0, 0, nullptr), 2);
     EXPECT_EQ(rows.count(), 0);
-    // Nobody waits now: a reply is dropped, not kept for later.
+    // Nobody waits now: the query's own reply is dropped, not kept for later.
     std::vector<uint8_t> stray = reply_for(u"stray");
-    EXPECT_EQ(everything_client_deliver(kEverythingReplyTag, stray.data(), stray.size()), 0);
+    EXPECT_EQ(everything_client_deliver(last_sent().reply_id, stray.data(), stray.size()), 0);
 }
 
-// A reply that comes after its query gave up must not become the next query's answer.
-TEST_F(EverythingQuery, LateReplyNeverReachesTheNextQuery) {
-    std::vector<uint8_t> late;
-    peer_.on_send = [](const Sent&) { return kEverythingSendAccepted; };
-    Rows beta;
-    EXPECT_EQ(everything_query(u"beta", &beta.list, 0, 0, nullptr), 2);
-    deliver(reply_for(u"beta"));  // beta's answer, after beta stopped waiting
-
-    peer_.on_send = [this](const Sent& s) {
-        answer_later(reply_for(s.text), 40);  // a prompt answer, but not inside the send
-        return kEverythingSendAccepted;
+// Every record carries its own reply code, and a reply is taken only with the code of the record
+// that is waiting for it.
+TEST_F(EverythingQuery, EveryRecordHasItsOwnReplyCode) {
+    peer_.on_send = [](const Sent& s) {
+        if (s.code == kEverythingCodeQueryV1) deliver(s, ev_list_v1({{s.text + u".v1", u"C:\\old"}}));
+        return s.code == kEverythingCodeQueryV2 ? kEverythingSendRefused : kEverythingSendAccepted;
     };
-    for (const char16_t* text : {u"gamma", u"delta"}) {
-        Rows rows;
-        ASSERT_EQ(everything_query(text, &rows.list, 0, 0, nullptr), 0) << s8(text);
-        ASSERT_EQ(rows.count(), 1);
-        EXPECT_EQ(s8(rows[0].title), s8(text) + ".txt");
+    Rows a, b;
+    ASSERT_EQ(everything_query(u"one", &a.list, 0, 0, nullptr), 0);
+    ASSERT_EQ(everything_query(u"two", &b.list, 0, 0, nullptr), 0);
+    std::lock_guard<std::mutex> lock(peer_.mutex);
+    ASSERT_EQ(peer_.sent.size(), 4u);  // V2 refused then V1, twice
+    for (size_t i = 0; i < peer_.sent.size(); ++i)
+        for (size_t j = i + 1; j < peer_.sent.size(); ++j) EXPECT_NE(peer_.sent[i].reply_id, peer_.sent[j].reply_id);
+}
+
+// A reply that comes after its query gave up, whether the reply wait or the send itself timed out,
+// never becomes a later query's answer, even when it arrives while that query waits.
+TEST_F(EverythingQuery, LateReplyNeverReachesALaterQuery) {
+    struct Case {
+        const char* what;
+        EverythingSend first_send;
+    } cases[] = {
+        {"the reply wait timed out", kEverythingSendAccepted},
+        {"the send timed out", kEverythingSendFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const EverythingSend first = c.first_send;
+        peer_.on_send = [first](const Sent&) { return first; };
+        Rows beta;
+        EXPECT_EQ(everything_query(u"beta", &beta.list, 0, 0, nullptr), 2);
+        const Sent beta_sent = last_sent();
+        deliver(beta_sent, reply_for(u"beta"));  // after beta stopped waiting
+
+        peer_.on_send = [this, beta_sent](const Sent& s) {
+            answer_later(beta_sent.reply_id, reply_for(u"beta"), 5);  // beta's answer, late, during this wait
+            answer_later(s.reply_id, reply_for(s.text), 60);           // then this query's own
+            return kEverythingSendAccepted;
+        };
+        for (const char16_t* text : {u"gamma", u"delta"}) {
+            Rows rows;
+            ASSERT_EQ(everything_query(text, &rows.list, 0, 0, nullptr), 0) << s8(text);
+            ASSERT_EQ(rows.count(), 1);
+            EXPECT_EQ(s8(rows[0].title), s8(text) + ".txt");
+        }
+        for (auto& t : threads_) t.join();
+        threads_.clear();
     }
 }
 
@@ -370,7 +412,7 @@ TEST_F(EverythingQuery, ShutdownLeavesARunningQueryItsMemory) {
     const auto waited = std::chrono::steady_clock::now() - t0;
     EXPECT_LT(waited, std::chrono::milliseconds(1000));  // shutdown does not wait the query out
     // The query's reply still lands in memory it owns (the sanitizers see any use after free).
-    deliver(reply_for(u"slow"));
+    deliver(last_sent(), reply_for(u"slow"));
     worker.join();
     EXPECT_EQ(result.load(), 0);
     Rows after;
@@ -419,8 +461,8 @@ TEST_F(EverythingQuery, ExplanatoryRowsForEachOutcome) {
     }
     // A matching query that finds nothing quotes it, cut to 259 characters.
     peer_.running = true;
-    peer_.on_send = [](const Sent&) {
-        deliver(ev_list_v2({}));
+    peer_.on_send = [](const Sent& s) {
+        deliver(s, ev_list_v2({}));
         return kEverythingSendAccepted;
     };
     const std::u16string very_long(300, u'q');
@@ -442,7 +484,7 @@ TEST_F(EverythingQuery, ReceiverMissingIsSaidApart) {
 
 TEST_F(EverythingQuery, BackendSendsEverythingsOwnSyntax) {
     peer_.on_send = [](const Sent& s) {
-        deliver(reply_for(s.text.substr(0, 8)));
+        deliver(s, reply_for(s.text.substr(0, 8)));
         return kEverythingSendAccepted;
     };
     struct Case {
@@ -481,7 +523,7 @@ TEST_F(EverythingQuery, BackendSendsEverythingsOwnSyntax) {
 TEST_F(EverythingQuery, PagedSearchAsksForTheNextPageOnlyWithoutALimit) {
     peer_.on_send = [](const Sent& s) {
         std::vector<EvItem> page(s.offset == 0 ? 2000 : 3, EvItem{u"f", u"C:\\p"});
-        deliver(ev_list_v2(page));
+        deliver(s, ev_list_v2(page));
         return kEverythingSendAccepted;
     };
     Rows limited;
