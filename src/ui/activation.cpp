@@ -170,6 +170,11 @@ void after_action_rules(const Row* row, bool succeeded) {
     if (!succeeded || !row) return;
     if (row->record_launch) history_record(row);
     if (ran.from_menu) menu_usage_record(row->kind, row->title, row->argument);
+    if (row->kind == kKindOptIndexer) {
+        // The indexer was switched from a result row: the same text, answered by the new one.
+        view_search_rerun();
+        return;
+    }
 
     if (ran.then_exit) {
         s.exit_requested = true;

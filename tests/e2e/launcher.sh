@@ -142,11 +142,17 @@ show_with_hotkey() {
 }
 if [ -n "${5:-}" ]; then
   xdotool windowfocus --sync "$MAIN"
-  # The whole name: under wine Windows Search is off, and its guidance row (score 100) outranks a
-  # part of a name.
-  xdotool type --delay 20 "kestrune marker probe"
-  first_row_matched() { win_shot && [ "$(count_colour "$X_TMP/w.png" "$(title_band 0)" "$MATCH")" -gt 40 ]; }
-  check "the shortcut is found and listed first" wait_until 15 first_row_matched
+  # The first two words of the name: the app comes first, and Windows Search's two guidance rows
+  # (it is off under wine) sit below it: plain text, nothing of the query highlighted.
+  xdotool type --delay 20 "kestrune marker"
+  band() { count_colour "$X_TMP/w.png" "$(title_band "$1")" "$2"; }
+  app_then_guidance() {
+    win_shot && [ "$(band 0 "$MATCH")" -gt 40 ] &&
+      [ "$(band 1 "$MATCH")" -lt 5 ] && [ "$(band 1 "$TEXT")" -gt 20 ] &&
+      [ "$(band 2 "$MATCH")" -lt 5 ] && [ "$(band 2 "$TEXT")" -gt 20 ] && [ "$(band 3 "$TEXT")" -lt 5 ]
+  }
+  check "the app is listed first, the guidance rows below it" wait_until 15 app_then_guidance
+  [ -n "${KESTRUNE_E2E_KEEP:-}" ] && cp "$X_TMP/w.png" "$KESTRUNE_E2E_KEEP/app_then_guidance.png"
   xdotool key Return
   marker_written() { [ -s "$X_TMP/marker.txt" ] && iconv -f UTF-16LE -t UTF-8 "$X_TMP/marker.txt" | grep -q launched-from-shortcut; }
   check "Enter starts the shortcut's target" wait_until 30 marker_written

@@ -148,6 +148,21 @@ TEST_F(ActivationTest, StayOpenKeepsTheWindowExceptForOpeningKinds) {
     EXPECT_GT(search_generation_newest(), before);
 }
 
+// "Use Windows Search" under a search Everything could not answer: the window stays with the text
+// typed and searches it again with the indexer just chosen; nothing goes into the history.
+TEST_F(ActivationTest, SwitchingTheIndexerFromARowSearchesTheTextAgain) {
+    show(kKindOptIndexer, u"Use Windows Search", u"");
+    box_set_text(view_state().box, "report", 6);
+    const int32_t before = search_generation_newest();
+    activate_selected(0);
+    ASSERT_TRUE(run(true));
+    EXPECT_FALSE(view_state().hide_requested);
+    EXPECT_EQ(history_count(), 0);
+    EXPECT_EQ(view_state().box.length, 6);
+    EXPECT_GT(search_generation_newest(), before);
+    EXPECT_EQ(std::u16string(read_request().search_text), u"report");
+}
+
 TEST_F(ActivationTest, RestartExitsAfterSuccessOnly) {
     show(kKindRestartLauncher, u"Restart Kestrune", u"");
     activate_selected(0);
