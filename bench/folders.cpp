@@ -9,6 +9,7 @@
 #include "core/arena.h"
 #include "core/row.h"
 #include "core/text.h"
+#include "indexers/file_rows.h"
 #include "indexers/windows_search.h"
 #include "platform/fake/fake_world.h"
 #include "sources/drives.h"
@@ -87,7 +88,7 @@ void BM_WsDropRepeatedPaths(benchmark::State& state) {
     for (auto _ : state) {
         std::copy(base.items, base.items + base.count, copy);
         RowList rows{copy, base.count, base.count, arena, 0};
-        ws_drop_repeated_paths(&rows, 0, 2000);
+        file_rows_drop_repeated_paths(&rows, 0, 2000);
         benchmark::DoNotOptimize(rows.count);
         if (rows.count != 3000) state.SkipWithError("wrong count");
     }

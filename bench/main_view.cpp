@@ -1,9 +1,12 @@
 // The main view on the window thread: one keystroke (the character reaches the box, the change is
-// detected and the search request stored; target 5 us or less) and one whole frame with seven
-// visible rows, highlights and the footer (target 40 us or less).
+// detected and the search request stored; target 5 us or less), one whole frame with seven
+// visible rows, highlights and the footer (target 40 us or less), and a burst of twenty keys that
+// waits for its list and is applied when it arrives, with the frame that follows (target 20 us or
+// less).
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <string_view>
 
 #include "core/row.h"
 #include "platform/fake/fake_world.h"
@@ -85,6 +88,39 @@ void BM_ViewFrame(benchmark::State& state) {
     state.counters["commands"] = commands;
 }
 BENCHMARK(BM_ViewFrame)->Unit(benchmark::kMicrosecond);
+
+// A macro tool's burst: "notepad", then thirteen keys that act on the list, all pressed before the
+// list for "notepad" arrives. Measured: the characters and keys reaching the queue and the list's
+// arrival applying the waiting keys in order; with argument 1 also the frame after it. The list
+// (40 rows) is built outside the measurement.
+void BM_BurstOfTwentyKeysAppliedOnArrival(benchmark::State& state) {
+    ViewBench b;
+    static const int kKeys[] = {vk::kDown,     vk::kDown, vk::kDown, vk::kDown, vk::kDown, vk::kUp,    vk::kUp,
+                                vk::kPageDown, vk::kEnd,  vk::kHome, vk::kPageUp, vk::kDown, vk::kRight};
+    int waited = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        RowList* list = view_list_new();
+        for (int i = 0; i < 40; ++i)
+            rowlist_add_fields(list, u"Notepad", u"C:\\Windows\\System32\\notepad.exe", u"C:\\Windows\\notepad.exe", nullptr,
+                               kKindOpen, 100 - i);
+        box_clear(view_state().box);
+        box_change_handled(view_state().box);
+        state.ResumeTiming();
+        for (char16_t c : std::u16string_view(u"notepad")) on_char(c);
+        for (int key : kKeys) {
+            on_key_down(key, 0);
+            on_key_up(key, 0);
+        }
+        waited = view_state().input.count;
+        on_results(search_generation_newest(), list);
+        if (state.range(0)) b.frame();
+        benchmark::DoNotOptimize(view_current_list().selection);
+    }
+    state.counters["keys_waited"] = waited;
+    state.counters["keys_left"] = view_state().input.count;
+}
+BENCHMARK(BM_BurstOfTwentyKeysAppliedOnArrival)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -54,12 +54,14 @@ void add_indexer_rows(RowList* out, const char16_t* name) {
     }
 }
 
-void fuzz_search(const char16_t* query, int, const char16_t*, const char16_t*, RowList* out, int32_t, int) {
+IndexerStatus fuzz_search(const char16_t* query, int, const char16_t*, const char16_t*, RowList* out, int32_t, int) {
     add_indexer_rows(out, query);
+    return kIndexerDone;
 }
 
-void fuzz_search_in_folder(const char16_t* name, const char16_t*, const char16_t*, RowList* out, int32_t) {
+IndexerStatus fuzz_search_in_folder(const char16_t* name, const char16_t*, const char16_t*, RowList* out, int32_t) {
     add_indexer_rows(out, name);
+    return kIndexerDone;
 }
 
 const IndexerBackend kFuzzIndexer{kIndexerWindowsSearch, fuzz_search, fuzz_search_in_folder};

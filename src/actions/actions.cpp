@@ -120,6 +120,12 @@ bool action_execute(const Row* row) {
     case kKindOptNoCap:
         options_toggle_uncapped();
         return false;
+    case kKindOptIndexer:
+        // A row that names the indexer to search with (number): chosen and saved; done, so that
+        // the view searches again with it.
+        if (r.number != kIndexerEverything && r.number != kIndexerWindowsSearch) return false;
+        if (options_indexer() != r.number) options_toggle_indexer();
+        return true;
     case kKindUninstall:
     case kKindQuietUninstall:
         return uninstall(r);

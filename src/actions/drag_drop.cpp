@@ -5,11 +5,17 @@
 #include "ui/main_view.h"
 #include "ui/metrics.h"
 
-int32_t drag_row_at(int y) {
+int32_t drag_row_at(int x, int y) {
     const ViewState& s = view_state();
     if (!s.visible || s.menu.open || s.dialog_open || s.capture_active) return -1;
     const ShownList& list = s.shown;  // with the menu closed, the rows drawn
     if (!list.rows || list.rows->count <= 0) return -1;
+    // Rows span the window less their margins; the scrollbar's column lies in the right margin,
+    // and a press there scrolls (or drags the thumb), never a file.
+    const int w = s.window_w > 0 ? s.window_w : window_width();
+    if (x < scale(14) || x >= w - scale(14)) return -1;
+    ThumbGeometry thumb;
+    if (view_thumb_geometry(&thumb) && x >= thumb.x) return -1;
     const int rh = row_height();
     const int top = list_top();
     if (rh <= 0 || y < top) return -1;

@@ -6,10 +6,11 @@
 #include <string>
 #include <string_view>
 
-// The shown row a left-button press at client y may drag, or -1: the window is shown, no menu,
-// dialog or hotkey capture is open, y lies on one of the rows shown (list top to the bottom of the
-// last visible row), and that row opens a file or folder (kind 1) whose path exists.
-int32_t drag_row_at(int y);
+// The shown row a left-button press at client (x, y) may drag, or -1: the window is shown, no
+// menu, dialog or hotkey capture is open, the press lies on one of the rows shown (x inside the
+// rows' left and right edges, so never in the scrollbar's column; y from the list top to the
+// bottom of the last visible row), and that row opens a file or folder (kind 1) whose path exists.
+int32_t drag_row_at(int x, int y);
 
 // The formats offered, in this order: CF_HDROP, then "Preferred DropEffect" when it could be
 // registered (format 0: not offered).

@@ -200,7 +200,7 @@ IDropSource* drag_source_new() { return new (std::nothrow) Source(); }
 
 bool drag_try_start(HWND window, int x, int y) {
     if (!window || !IsWindowVisible(window)) return false;
-    const int32_t index = drag_row_at(y);
+    const int32_t index = drag_row_at(x, y);
     if (index < 0) return false;
     // Copied before any modal loop: a posted result may replace the rows while the user drags.
     const std::u16string path = view_state().shown.rows->items[index].path;

@@ -30,12 +30,18 @@ bool run_command_string(std::u16string_view text) {
     if (!expanded.empty() && expanded.size() + 1 <= kExpandUnits) command = expanded;
 
     // URIs ("ms-settings:...", "https://...") may hold spaces and are opened whole, like a
-    // single word; anything else is an executable and its parameters.
+    // single word; anything else is an executable and its parameters. An executable in double
+    // quotes ("C:\Program Files\...\x.exe" -a) runs to its closing quote.
     std::u16string_view file = command, parameters;
     size_t space = command.find(u' ');
+    const size_t close = command.size() > 1 && command[0] == u'"' ? command.find(u'"', 1) : std::u16string_view::npos;
     bool whole = text_starts_with_ci(command, u"ms-") || command.find(u"://") != std::u16string_view::npos ||
                  space == std::u16string_view::npos;
-    if (!whole) {
+    if (close != std::u16string_view::npos) {
+        file = command.substr(1, close - 1);
+        parameters = command.substr(close + 1);
+        while (!parameters.empty() && parameters.front() == u' ') parameters.remove_prefix(1);
+    } else if (!whole) {
         file = command.substr(0, space);
         parameters = command.substr(space + 1);
     }

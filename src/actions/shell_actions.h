@@ -9,7 +9,8 @@ bool shell_open(std::u16string_view file, std::u16string_view parameters, int sh
 // ShellExecuteExW "runas" with SW_SHOWNORMAL (the UAC prompt); false when refused or failed.
 bool shell_run_elevated(std::u16string_view file, std::u16string_view parameters);
 // A settings page, Control Panel command or URL: expanded, then opened whole or split into an
-// executable and its parameters; one elevated retry when access is denied.
+// executable (perhaps in double quotes) and its parameters; one elevated retry when access is
+// denied.
 bool run_command_string(std::u16string_view text);
 // Opens the folder that holds path: with the folder handler the user registered, else Explorer
 // with the item selected.

@@ -82,20 +82,24 @@ void after_view_input() {
     }
 }
 
-void run_pending_action() {
+// True when an action ran.
+bool run_pending_action() {
     Row row;
     int32_t mods = 0;
-    if (!view_take_pending(&row, &mods)) return;
-    if (!g_action) return;
-    const bool ok = g_action(&row, mods);
+    if (!view_take_pending(&row, &mods)) return false;
+    const bool ok = g_action && g_action(&row, mods);
     if (g_after_action) g_after_action(&row, ok);
+    view_action_finished();  // after_action says so too; without one the keys would wait for ever
+    return true;
 }
 
 void on_paint(HWND hwnd) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
     ShellState& s = shell();
-    if (s.painting) {  // a message box raised during an action paints through here: never nested
+    // A message box raised during an action paints through here: never nested, and never a second
+    // action inside the first (the guard covers running it).
+    if (s.painting) {
         EndPaint(hwnd, &ps);
         return;
     }
@@ -109,11 +113,13 @@ void on_paint(HWND hwnd) {
     ui_frame_end(ctx);
     render(dc, w, h, s.active);
     EndPaint(hwnd, &ps);
-    s.painting = false;
     if (s.visible) diag_painted();
     after_view_input();
-    run_pending_action();
+    const bool ran = run_pending_action();
+    s.painting = false;
     after_view_input();  // the action may have asked to hide
+    // Paints asked for while it ran were skipped, and keys that waited for it may have moved on.
+    if (ran && s.visible) invalidate();
     searching_timer_update();  // the frame may have started a search
     if (view_state().exit_requested) s.exit_requested = true;
     if (s.exit_requested) DestroyWindow(hwnd);
@@ -133,6 +139,7 @@ LRESULT worker_message(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_APP_VIEW_ROWS: on_view_rows(gen, list); break;
         default: on_apps_changed(); break;
     }
+    after_view_input();  // keys that waited for the list went now: one may have asked to hide
     searching_timer_update();  // a final list ends the wait
     if (shell().visible) invalidate();
     return 0;

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "query/indexer_backend.h"
+
 struct RowList;
 
 // everything_query's results.
@@ -58,8 +60,9 @@ bool everything_is_running();
 // just calls fn.
 void everything_ipc_run_serviced(void (*fn)(void*), void* ctx);
 
-// The reply window's WM_COPYDATA: copies the reply for the query that is waiting, if any. Returns
-// 1 when the reply was taken, 0 when it was ignored (wrong tag, empty, or no query waiting).
+// The reply window's WM_COPYDATA: copies the reply for the query that is waiting, if any. code is
+// the copy-data code, which names the record answered. Returns 1 when the reply was taken, 0 when
+// it was ignored (another record's code, empty, or no query waiting).
 int everything_client_deliver(uintptr_t code, const void* data, size_t size);
 
 // One query: rows appended to rows for up to max_results (0: 50) items from offset, scored against
@@ -67,17 +70,22 @@ int everything_client_deliver(uintptr_t code, const void* data, size_t size);
 int32_t everything_query(const char16_t* text, RowList* rows, uint32_t max_results, uint32_t offset,
                          const char16_t* scoring_text);
 
-// Up to limit rows (0: no limit) in pages of 2000, or exactly one explanatory row (kind 0, tag ?).
-void everything_search_paged(const char16_t* text, const char16_t* scoring_text, RowList* rows, int32_t generation,
-                             int32_t limit);
-// Up to 50 rows scored against the text itself, or one explanatory row.
-void everything_search_capped(const char16_t* text, RowList* rows);
+// Up to limit rows (0: no limit) in pages of 2000, or the rows that explain why there are none (tag
+// '?'). prefix (null or empty: none) is asked first, for one page: the text with Everything's
+// "startwith:" on the query, so that the names starting with the query are among the rows however
+// many others sort before them; the pages of text follow, without the items already listed.
+// kIndexerCutShort, without an explanatory row, when the request went stale on the way.
+IndexerStatus everything_search_paged(const char16_t* text, const char16_t* prefix, const char16_t* scoring_text,
+                                      RowList* rows, int32_t generation, int32_t limit);
+// Up to 50 rows of prefix, then up to 50 of text, all scored against text; or the explanatory rows.
+IndexerStatus everything_search_capped(const char16_t* text, const char16_t* prefix, RowList* rows,
+                                       int32_t generation);
 
 // The backend operations (the Everything IndexerBackend record).
-void everything_backend_search(const char16_t* query, int folders_only, const char16_t* extension_filter,
-                               const char16_t* highlight_query, RowList* out, int32_t generation, int many);
-void everything_backend_search_in_folder(const char16_t* name, const char16_t* folder, const char16_t* highlight_query,
-                                         RowList* out, int32_t generation);
+IndexerStatus everything_backend_search(const char16_t* query, int folders_only, const char16_t* extension_filter,
+                                        const char16_t* highlight_query, RowList* out, int32_t generation, int many);
+IndexerStatus everything_backend_search_in_folder(const char16_t* name, const char16_t* folder,
+                                                  const char16_t* highlight_query, RowList* out, int32_t generation);
 
 // The reply wait (1500 ms); tests shorten it.
 uint32_t everything_reply_wait_ms();

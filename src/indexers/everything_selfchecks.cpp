@@ -10,7 +10,7 @@
 SELFTEST_CHECK(check_everything_records, "Everything query record and reply list read back") {
     Arena* arena = arena_create(4096);
     if (!arena) return false;
-    EverythingRecord q = everything_build_query_v2(arena, 1, u"ab", 0, 0);
+    EverythingRecord q = everything_build_query_v2(arena, 1, 7, u"ab", 0, 0);
     bool ok = q.data && q.size == 34 && q.data[16] == 50 && q.data[20] == 0x53 && q.data[21] == 0x01;
     // One item "a.txt" in "C:\" with name and path only, then an item whose data lies past the end.
     static const uint8_t reply[] = {

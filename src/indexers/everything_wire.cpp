@@ -24,8 +24,8 @@ uint32_t get32(const uint8_t* p) {
 
 uint64_t get64(const uint8_t* p) { return uint64_t(get32(p)) | (uint64_t(get32(p + 4)) << 32); }
 
-EverythingRecord build_query(Arena* arena, uint32_t header, uint32_t reply_window, const char16_t* text,
-                             uint32_t offset, uint32_t max_results, bool v2) {
+EverythingRecord build_query(Arena* arena, uint32_t header, uint32_t reply_window, uint32_t reply_id,
+                             const char16_t* text, uint32_t offset, uint32_t max_results, bool v2) {
     const size_t units = text_len(text);
     if (units >= (UINT32_MAX - header) / 2 - 1) return {nullptr, 0};
     const uint32_t size = header + static_cast<uint32_t>(2 * (units + 1));
@@ -33,7 +33,7 @@ EverythingRecord build_query(Arena* arena, uint32_t header, uint32_t reply_windo
     if (!p) return {nullptr, 0};
     if (max_results == 0) max_results = kEverythingDefaultMax;
     put32(p, reply_window);
-    put32(p + 4, kEverythingReplyTag);
+    put32(p + 4, reply_id);
     put32(p + 8, 0);  // search flags: no case, whole-word, path or regex matching
     put32(p + 12, offset);
     put32(p + 16, max_results);
@@ -100,14 +100,14 @@ Row* add_item_row(RowList* rows, const std::u16string& folder, const std::u16str
 
 }  // namespace
 
-EverythingRecord everything_build_query_v2(Arena* arena, uint32_t reply_window, const char16_t* text,
+EverythingRecord everything_build_query_v2(Arena* arena, uint32_t reply_window, uint32_t reply_id, const char16_t* text,
                                            uint32_t offset, uint32_t max_results) {
-    return build_query(arena, kEverythingQueryV2Header, reply_window, text, offset, max_results, true);
+    return build_query(arena, kEverythingQueryV2Header, reply_window, reply_id, text, offset, max_results, true);
 }
 
-EverythingRecord everything_build_query_v1(Arena* arena, uint32_t reply_window, const char16_t* text,
+EverythingRecord everything_build_query_v1(Arena* arena, uint32_t reply_window, uint32_t reply_id, const char16_t* text,
                                            uint32_t offset, uint32_t max_results) {
-    return build_query(arena, kEverythingQueryV1Header, reply_window, text, offset, max_results, false);
+    return build_query(arena, kEverythingQueryV1Header, reply_window, reply_id, text, offset, max_results, false);
 }
 
 int32_t everything_parse_list_v2(const uint8_t* reply, size_t n, const char16_t* scoring_text, RowList* rows) {

@@ -10,8 +10,6 @@ struct RowList;
 
 constexpr uint32_t kEverythingCodeQueryV1 = 2;
 constexpr uint32_t kEverythingCodeQueryV2 = 18;
-// dwData of the replies: the multi-character constant 'KEST', fixed for every query.
-constexpr uint32_t kEverythingReplyTag = 0x4B455354;
 // Name, path, size, date modified and attributes.
 constexpr uint32_t kEverythingRequestFlags = 0x153;
 constexpr uint32_t kEverythingRequestName = 0x1;
@@ -35,10 +33,11 @@ struct EverythingRecord {
 };
 
 // The query records, built in the arena; {null, 0} when the arena has no room or the text is too
-// long for a 32-bit record. A max_results of 0 is sent as 50.
-EverythingRecord everything_build_query_v2(Arena* arena, uint32_t reply_window, const char16_t* text,
+// long for a 32-bit record. reply_id is the copy-data code Everything answers the record with. A
+// max_results of 0 is sent as 50.
+EverythingRecord everything_build_query_v2(Arena* arena, uint32_t reply_window, uint32_t reply_id, const char16_t* text,
                                            uint32_t offset, uint32_t max_results);
-EverythingRecord everything_build_query_v1(Arena* arena, uint32_t reply_window, const char16_t* text,
+EverythingRecord everything_build_query_v1(Arena* arena, uint32_t reply_window, uint32_t reply_id, const char16_t* text,
                                            uint32_t offset, uint32_t max_results);
 
 // Appends one row (kind open, tag E) per usable item of a reply, scored with file_row_score against

@@ -1,5 +1,10 @@
 #include "indexers/file_rows.h"
 
+#include <unordered_set>
+
+#include "core/arena.h"
+#include "core/row.h"
+#include "core/text.h"
 #include "query/fuzzy.h"
 
 namespace {
@@ -32,4 +37,31 @@ std::u16string file_join_path(std::u16string_view folder, std::u16string_view na
     if (out.back() != u'\\' && out.back() != u'/') out += u'\\';
     out += name;
     return out;
+}
+
+void file_rows_drop_repeated_paths(RowList* rows, int32_t from, int32_t second_from) {
+    if (!rows || second_from >= rows->count) return;
+    ScratchScope scratch;
+    std::unordered_set<std::u16string_view> seen;
+    seen.reserve(static_cast<size_t>(rows->count - from) * 2);
+    auto folded = [&](const char16_t* s) -> std::u16string_view {
+        size_t n = text_len(s);
+        char16_t* copy = arena_new_array<char16_t>(scratch.arena(), n + 1);
+        if (!copy) return {};
+        for (size_t i = 0; i < n; ++i) copy[i] = text_fold(s[i]);
+        copy[n] = 0;
+        return std::u16string_view(copy, n);
+    };
+    for (int32_t i = from; i < second_from; ++i) seen.insert(folded(rows->items[i].subtitle));
+    int32_t kept = second_from;
+    for (int32_t i = second_from; i < rows->count; ++i) {
+        Row& r = rows->items[i];
+        if (!seen.insert(folded(r.subtitle)).second) {
+            if (!rows->arena) row_free(&r);
+            continue;
+        }
+        if (kept != i) rows->items[kept] = r;
+        ++kept;
+    }
+    rows->count = kept;
 }

@@ -6,15 +6,15 @@
 #include <memory>
 #include <new>
 #include <string>
-#include <unordered_set>
 
 #include "core/arena.h"
 #include "core/format.h"
 #include "core/row.h"
 #include "core/text.h"
+#include "indexers/file_rows.h"
+#include "indexers/guidance_rows.h"
 #include "indexers/windows_search_sql.h"
 #include "platform/platform.h"
-#include "query/cache_generation.h"
 #include "query/workers.h"
 #include "store/options.h"
 
@@ -22,15 +22,20 @@ namespace {
 
 std::atomic<EverythingRunningFn> g_everything_probe{nullptr};
 
-// Fetches every batch of an executed statement into rows.
-int fetch_all(OleDbRowset& rowset, const char16_t* scoring, RowList* rows, int32_t generation) {
+void fail(WsFailure* failure, WsStep step, int32_t hr) {
+    if (failure) *failure = WsFailure{step, hr};
+}
+
+// Fetches every batch of an executed statement into rows: 0 done, 1 cut short, or the failed
+// GetNextRows result.
+int32_t fetch_all(OleDbRowset& rowset, const char16_t* scoring, RowList* rows, int32_t generation) {
     alignas(8) uint8_t buffer[kWsRowBytes];
     std::u16string name, folder;
     for (;;) {
-        if (is_stale(generation)) return 0;
+        if (is_stale(generation)) return 1;
         int32_t got = 0;
         int32_t hr = rowset.next_rows(kWsBatchRows, &got);
-        if (hr < 0) return -1;
+        if (hr < 0) return hr;
         if (got <= 0) return 0;
         if (got > kWsBatchRows) got = kWsBatchRows;
         bool out_of_room = false;
@@ -46,97 +51,93 @@ int fetch_all(OleDbRowset& rowset, const char16_t* scoring, RowList* rows, int32
     }
 }
 
-}  // namespace
-
-void ws_drop_repeated_paths(RowList* rows, int32_t from, int32_t like_from) {
-    if (like_from >= rows->count) return;
-    ScratchScope scratch;
-    std::unordered_set<std::u16string_view> seen;
-    seen.reserve(static_cast<size_t>(rows->count - from) * 2);
-    auto folded = [&](const char16_t* s) -> std::u16string_view {
-        size_t n = text_len(s);
-        char16_t* copy = arena_new_array<char16_t>(scratch.arena(), n + 1);
-        if (!copy) return {};
-        for (size_t i = 0; i < n; ++i) copy[i] = text_fold(s[i]);
-        copy[n] = 0;
-        return std::u16string_view(copy, n);
-    };
-    for (int32_t i = from; i < like_from; ++i) seen.insert(folded(rows->items[i].subtitle));
-    int32_t kept = like_from;
-    for (int32_t i = like_from; i < rows->count; ++i) {
-        Row& r = rows->items[i];
-        if (!seen.insert(folded(r.subtitle)).second) {
-            if (!rows->arena) row_free(&r);
-            continue;
-        }
-        if (kept != i) rows->items[kept] = r;
-        ++kept;
-    }
-    rows->count = kept;
-}
-
-namespace {
-
 bool has_exact_title(const RowList* rows, int32_t from, const char16_t* query) {
     for (int32_t i = from; i < rows->count; ++i)
         if (text_compare_ci(rows->items[i].title, query) == 0) return true;
     return false;
 }
 
-void add_guidance_row(RowList* rows, const char16_t* title, const char16_t* subtitle, const char16_t* target,
-                      int32_t kind, int32_t score) {
-    int32_t from = rows->count;
-    if (rowlist_add_fields(rows, title, subtitle, nullptr, target, kind, score) == 0) rowlist_set_tag(rows, from, tag::kInfo);
+// What a failed step did, for the row that says so.
+const char16_t* step_text(WsStep step) {
+    switch (step) {
+        case kWsStepConnect: return u"Its index could not be opened";
+        case kWsStepFetch: return u"Reading its results failed";
+        default: return u"It refused the query";
+    }
 }
 
 }  // namespace
 
-int ws_execute(const char16_t* sql, const char16_t* scoring, RowList* rows, int32_t generation) {
-    if (!sql || !sql[0] || !rows) return -1;
-    OleDb* db = platform().ole_db;
-    if (!db) return -1;
-    // A statement that failed leaves the search it belongs to incomplete, whatever rows it has:
-    // moving the cache generation on keeps that list from being stored as the answer, so the same
-    // text asks again once Windows Search answers.
-    auto failed = [&] {
-        db->disconnect();
-        cache_generation_bump();
+int ws_execute(const char16_t* sql, const char16_t* scoring, RowList* rows, int32_t generation, WsFailure* failure) {
+    if (!sql || !sql[0] || !rows) {
+        fail(failure, kWsStepExecute, win::kEFail);
         return -1;
-    };
-    if (db->connect() < 0) return failed();
+    }
+    // A statement for a request nobody waits for any more is not even started: the provider cannot
+    // be interrupted, and the next keystroke's search waits for this lane.
+    if (is_stale(generation)) return 1;
+    OleDb* db = platform().ole_db;
+    if (!db) {
+        fail(failure, kWsStepConnect, win::kClassNotRegistered);
+        return -1;
+    }
+    if (int32_t hr = db->connect(); hr < 0) {
+        fail(failure, kWsStepConnect, hr);
+        return -1;
+    }
     std::unique_ptr<OleDbRowset> rowset;
     int32_t hr = db->execute(sql, kWsColumns, static_cast<int32_t>(std::size(kWsColumns)), rowset);
     if (hr < 0 || !rowset) {
         rowset.reset();
-        return failed();
+        db->disconnect();
+        fail(failure, kWsStepExecute, hr < 0 ? hr : win::kEFail);
+        return -1;
     }
-    int result = fetch_all(*rowset, scoring, rows, generation);
+    const int32_t fetched = fetch_all(*rowset, scoring, rows, generation);
     rowset.reset();  // accessor, rowset and command released before the data source may go
-    return result < 0 ? failed() : result;
+    if (fetched < 0) {
+        db->disconnect();
+        fail(failure, kWsStepFetch, fetched);
+        return -1;
+    }
+    return fetched;
 }
 
-int ws_search(const char16_t* query, const char16_t* folder, const char16_t* extensions, const char16_t* scoring,
-              RowList* rows, int32_t limit, int32_t generation) {
+int ws_search(const WsQuery& q, const char16_t* scoring, RowList* rows, int32_t generation, WsFailure* failure) {
     if (!rows) return -1;
     // Not in the scratch arena: rows may live there, above any mark taken here.
     std::unique_ptr<char16_t[]> like(new (std::nothrow) char16_t[kWsSqlCap]);
     std::unique_ptr<char16_t[]> contains(new (std::nothrow) char16_t[kWsSqlCap]);
     if (!like || !contains) return -1;
-    if (!ws_sql_like(query, folder, extensions, limit, like.get(), kWsSqlCap)) return -1;
-    if (!ws_sql_contains(query, folder, extensions, limit, contains.get(), kWsSqlCap))
-        return ws_execute(like.get(), scoring, rows, generation);
-
+    if (!ws_sql_like(q, like.get(), kWsSqlCap)) {
+        fail(failure, kWsStepTooLong, 0);
+        return -1;
+    }
     const int32_t start = rows->count;
-    if (ws_execute(contains.get(), scoring, rows, generation) < 0) return -1;
+    auto finish = [&](int result) {
+        if (q.folders_only)  // the statement asked for folders alone
+            for (int32_t i = start; i < rows->count; ++i) rows->items[i].is_folder = 1;
+        return result;
+    };
+    if (!ws_sql_contains(q, contains.get(), kWsSqlCap)) return finish(ws_execute(like.get(), scoring, rows, generation, failure));
+
+    const int contained = ws_execute(contains.get(), scoring, rows, generation, failure);
+    if (contained != 0) return finish(contained);
     // The full-text form usually suffices: the exact name, or as many rows as were asked for.
-    if (query && query[0] && has_exact_title(rows, start, query)) return 0;
-    if (rows->count - start >= ws_limit(limit)) return 0;
+    if (q.query && q.query[0] && has_exact_title(rows, start, q.query)) return finish(0);
+    if (rows->count - start >= ws_limit(q.limit)) return finish(0);
 
     const int32_t like_from = rows->count;
-    int like_result = ws_execute(like.get(), scoring, rows, generation);
-    ws_drop_repeated_paths(rows, start, like_from);
-    if (like_result < 0) return rows->count == start ? -1 : 0;
-    return 0;
+    WsFailure like_failure;
+    const int like_result = ws_execute(like.get(), scoring, rows, generation, &like_failure);
+    file_rows_drop_repeated_paths(rows, start, like_from);
+    if (like_result == 1) return finish(1);
+    if (like_result < 0) {
+        if (rows->count > start) return finish(0);  // a LIKE failure keeps what CONTAINS found
+        if (failure) *failure = like_failure;
+        return -1;
+    }
+    return finish(0);
 }
 
 bool ws_service_running() {
@@ -144,28 +145,59 @@ bool ws_service_running() {
     return db && db->search_service_running();
 }
 
-void ws_guidance_rows(RowList* rows) {
+void ws_guidance_rows(RowList* rows, const WsFailure& failure) {
     if (!rows) return;
-    add_guidance_row(rows, u"Windows Search is off", u"Turn it on in Indexing Options, or switch indexer in Options", nullptr,
-                     kKindIndexingOptions, 100);
-    char16_t subtitle[128];
-    std::u16string_view url(kEverythingDownloadUrl);
-    std::u16string_view shown = url.substr(url.find(u"://") + 3);
-    text_format(subtitle, sizeof subtitle / sizeof subtitle[0], "Instant search by voidtools - %s", std::u16string(shown).c_str());
-    add_guidance_row(rows, u"Get Everything", subtitle, kEverythingDownloadUrl, kKindSettings, 90);
+    if (failure.step == kWsStepTooLong) {
+        guidance_row_add(rows, u"Search text too long", u"Windows Search cannot take a query this long", nullptr,
+                         kKindInfo, 1);
+        return;
+    }
+    if (!ws_service_running()) {
+        guidance_row_add(rows, u"Windows Search is off", u"Turn it on in Indexing Options, or switch indexer in Options",
+                         nullptr, kKindIndexingOptions, 2);
+    } else {
+        char16_t subtitle[160];
+        text_format(subtitle, sizeof subtitle / sizeof subtitle[0],
+                    "%s (error 0x%08X) - see Indexing Options, or switch indexer in Options", step_text(failure.step),
+                    static_cast<unsigned>(failure.hr));
+        guidance_row_add(rows, u"Windows Search did not answer", subtitle, nullptr, kKindIndexingOptions, 2);
+    }
+    guidance_get_everything(rows, 1);
 }
 
-void windows_search_search(const char16_t* query, int, const char16_t* extension_filter, const char16_t* highlight_query,
-                           RowList* out, int32_t generation, int many) {
-    if (!out) return;
-    const char16_t* scoring = highlight_query ? highlight_query : query;
-    if (ws_search(query, nullptr, extension_filter, scoring, out, many ? 2000 : 50, generation) < 0) ws_guidance_rows(out);
+IndexerStatus windows_search_search(const char16_t* query, int folders_only, const char16_t* extension_filter,
+                                    const char16_t* highlight_query, RowList* out, int32_t generation, int many) {
+    if (!out) return kIndexerDone;
+    WsQuery q;
+    q.query = query;
+    q.extensions = extension_filter;
+    q.folders_only = folders_only != 0;
+    q.limit = many ? 2000 : 50;
+    WsFailure failure;
+    const int result = ws_search(q, highlight_query ? highlight_query : query, out, generation, &failure);
+    if (result == 1) return kIndexerCutShort;
+    if (result < 0) {
+        ws_guidance_rows(out, failure);
+        return kIndexerFailed;
+    }
+    return kIndexerDone;
 }
 
-void windows_search_search_in_folder(const char16_t* name, const char16_t* folder, const char16_t* highlight_query,
-                                     RowList* out, int32_t generation) {
-    if (!out) return;
-    if (ws_search(name, folder, nullptr, highlight_query, out, 2000, generation) < 0) ws_guidance_rows(out);
+IndexerStatus windows_search_search_in_folder(const char16_t* name, const char16_t* folder,
+                                              const char16_t* highlight_query, RowList* out, int32_t generation) {
+    if (!out) return kIndexerDone;
+    WsQuery q;
+    q.query = name;
+    q.folder = folder;
+    q.limit = 2000;
+    WsFailure failure;
+    const int result = ws_search(q, highlight_query, out, generation, &failure);
+    if (result == 1) return kIndexerCutShort;
+    if (result < 0) {
+        ws_guidance_rows(out, failure);
+        return kIndexerFailed;
+    }
+    return kIndexerDone;
 }
 
 int32_t indexer_status_format(int32_t selected, bool search_running, bool everything_running, char16_t* buf,

@@ -9,9 +9,11 @@
 
 SELFTEST_CHECK(check_ws_sql, "Windows Search SQL for a plain word") {
     char16_t buf[kWsSqlCap];
-    return ws_sql_contains(u"terminal", nullptr, nullptr, 50, buf, kWsSqlCap) &&
+    WsQuery q;
+    q.query = u"terminal";
+    return ws_sql_contains(q, buf, kWsSqlCap) &&
            text_compare_ci(buf, u"SELECT TOP 50 System.ItemName, System.ItemFolderPathDisplay FROM SYSTEMINDEX WHERE "
-                                u"CONTAINS(System.FileName, '\"terminal*\"')") == 0;
+                                u"CONTAINS(System.FileName, '\"terminal*\"') ORDER BY System.Search.Rank DESC") == 0;
 }
 
 SELFTEST_CHECK(check_ws_answers, "Windows Search answers with file rows or the two guidance rows") {

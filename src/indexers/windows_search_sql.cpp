@@ -138,6 +138,12 @@ void put_folder_clause(SqlText& sql, const char16_t* folder, bool& first) {
     sql.put(u"%')");
 }
 
+// The folder condition and the order both forms end with.
+void put_end(SqlText& sql, bool folders_only) {
+    if (folders_only) sql.put(u" AND System.Kind = 'folder'");
+    sql.put(u" ORDER BY System.Search.Rank DESC");
+}
+
 }  // namespace
 
 int32_t ws_limit(int32_t limit) {
@@ -189,13 +195,12 @@ bool ws_like_escape(const char16_t* text, char16_t* buf, size_t* len, size_t cap
     return true;
 }
 
-bool ws_sql_contains(const char16_t* query, const char16_t* folder, const char16_t* extensions, int32_t limit,
-                     char16_t* buf, size_t cap) {
+bool ws_sql_contains(const WsQuery& q, char16_t* buf, size_t cap) {
     SqlText sql(buf, cap);
-    put_head(sql, limit);
+    put_head(sql, q.limit);
     const size_t conditions_at = sql.len();
     Split split;
-    split_for_build(query, extensions, split);
+    split_for_build(q.query, q.extensions, split);
     bool first = true;
     each_word(split.words, [&](std::u16string_view w) {
         char16_t term[kTermCap + 2];
@@ -214,21 +219,21 @@ bool ws_sql_contains(const char16_t* query, const char16_t* folder, const char16
         sql.put(u"*\"')");
     });
     if (split.extensions[0]) put_extension_clause(sql, split.extensions, first);
-    put_folder_clause(sql, folder, first);
+    put_folder_clause(sql, q.folder, first);
     if (sql.ok() && sql.len() == conditions_at) {
         buf[0] = 0;
         return false;  // no condition at all: no CONTAINS query
     }
+    put_end(sql, q.folders_only);
     return sql.finish();
 }
 
-bool ws_sql_like(const char16_t* query, const char16_t* folder, const char16_t* extensions, int32_t limit,
-                 char16_t* buf, size_t cap) {
+bool ws_sql_like(const WsQuery& q, char16_t* buf, size_t cap) {
     SqlText sql(buf, cap);
-    put_head(sql, limit);
+    put_head(sql, q.limit);
     sql.put(u"System.FileName LIKE '%");
     Split split;
-    split_for_build(query, extensions, split);
+    split_for_build(q.query, q.extensions, split);
     each_word(split.words, [&](std::u16string_view w) {
         char16_t one[2] = {0, 0};
         for (char16_t c : w) {
@@ -246,6 +251,7 @@ bool ws_sql_like(const char16_t* query, const char16_t* folder, const char16_t* 
     sql.put(u'\'');
     bool first = false;
     if (split.extensions[0]) put_extension_clause(sql, split.extensions, first);
-    put_folder_clause(sql, folder, first);
+    put_folder_clause(sql, q.folder, first);
+    put_end(sql, q.folders_only);
     return sql.finish();
 }

@@ -23,9 +23,17 @@ void ws_split_extension(const char16_t* query, char16_t* words, char16_t* extens
 // apostrophes doubled. False, with the buffer as it was, when it does not fit.
 bool ws_like_escape(const char16_t* text, char16_t* buf, size_t* len, size_t cap);
 
-// query: the search text; folder: the folder to stay below (ends with a backslash) or null;
-// extensions: a ";"-separated list or null (then the query's own extension word counts).
-bool ws_sql_contains(const char16_t* query, const char16_t* folder, const char16_t* extensions, int32_t limit,
-                     char16_t* buf, size_t cap);
-bool ws_sql_like(const char16_t* query, const char16_t* folder, const char16_t* extensions, int32_t limit,
-                 char16_t* buf, size_t cap);
+// What one search asks of the index.
+struct WsQuery {
+    const char16_t* query = nullptr;       // the search text
+    const char16_t* folder = nullptr;      // the folder to stay below (ends with a backslash), or null
+    const char16_t* extensions = nullptr;  // a ";"-separated list, or null: the query's own extension word counts
+    bool folders_only = false;             // folders alone (System.Kind 'folder')
+    int32_t limit = kWsDefaultLimit;
+};
+
+// The two statements, each ordered by the index's own rank (System.Search.Rank, best first), so
+// that TOP keeps the best matches. The CONTAINS form fails when the query gives no condition; a
+// folders-only request adds its folder condition to the other conditions, not in their place.
+bool ws_sql_contains(const WsQuery& q, char16_t* buf, size_t cap);
+bool ws_sql_like(const WsQuery& q, char16_t* buf, size_t cap);

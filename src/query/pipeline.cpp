@@ -64,9 +64,11 @@ void append_pins_share(RowList* out, const char16_t* query, int32_t share) {
     append_rows(out, &tmp, share);  // pin order, not sorted
 }
 
-void indexer_search(const char16_t* query, int folders_only, RowList* out, int32_t generation, int many) {
+// False when the indexer's answer was cut short or failed: the list is then no answer to keep.
+bool indexer_search(const char16_t* query, int folders_only, RowList* out, int32_t generation, int many) {
     const IndexerBackend* b = indexer_backend();
-    if (b && b->search) b->search(query, folders_only, nullptr, query, out, generation, many);
+    if (!b || !b->search) return true;
+    return b->search(query, folders_only, nullptr, query, out, generation, many) == kIndexerDone;
 }
 
 void list_drives(RowList* out) {
@@ -200,6 +202,22 @@ void store_result(const ParsedQuery& p, const RowList* out, uint32_t generation)
     cache_store_as(p.cache_key, out, generation);
 }
 
+// Information and guidance rows (tag '?') go after every other row, in their own order: whatever
+// they score, and whatever the history adds, they never outrank a real match.
+void sink_guidance(RowList* list) {
+    if (!list || list->count < 2) return;
+    ScratchScope scratch;
+    Row* guidance = arena_new_array<Row>(scratch.arena(), static_cast<uint64_t>(list->count));
+    if (!guidance) return;
+    int32_t kept = 0, sunk = 0;
+    for (int32_t i = 0; i < list->count; ++i) {
+        const Row& r = list->items[i];
+        if (r.tag == tag::kInfo) guidance[sunk++] = r;
+        else list->items[kept++] = r;
+    }
+    for (int32_t i = 0; i < sunk; ++i) list->items[kept + i] = guidance[i];
+}
+
 // Scores the drive rows of list against the filter and drops those that do not match.
 void filter_drives(RowList* list, const char16_t* filter) {
     int32_t kept = 0;
@@ -304,13 +322,16 @@ void run_query(const char16_t* text, const char16_t* scope_folder, RowList* out,
         extension_query = is_extension_query(query);
     }
 
+    // A folder query and folders-only mode ask the index for folders, so that its share is not
+    // spent on files that are then dropped.
+    bool complete;
     if (ends_with_slash) {
-        indexer_search(query, 0, out, generation, 1);
+        complete = indexer_search(query, 1, out, generation, 1);
         rowlist_sort_by_score(out);
         rowlist_dedup(out);
         rowlist_keep_folders(out);
     } else if (folders_only) {
-        indexer_search(query, 1, out, generation, 1);
+        complete = indexer_search(query, 1, out, generation, 1);
         append_pins_share(out, query, kFolderPinsShare);
         rowlist_sort_by_score(out);
         rowlist_dedup(out);
@@ -318,14 +339,16 @@ void run_query(const char16_t* text, const char16_t* scope_folder, RowList* out,
         cap_results(out, extension_query);
     } else {
         search_settings(query, out, kSettingsShare);
-        indexer_search(query, 0, out, generation, extension_query ? 1 : 0);
+        complete = indexer_search(query, 0, out, generation, extension_query ? 1 : 0);
         merge_local_sources(query, out);
         rowlist_sort_by_score(out);
         rowlist_dedup(out);
         cap_results(out, extension_query);
     }
     history_boost(out, query);
-    store_result(*p, out, cache_gen);
+    sink_guidance(out);
+    // A list the indexer cut short (the request went stale) is never kept as the answer to its text.
+    if (complete) store_result(*p, out, cache_gen);
 }
 
 int run_local_preview(const char16_t* text, const char16_t* scope_folder, RowList* out) {

@@ -162,12 +162,19 @@ void activate_selected_ctrl(bool shift) {
     action_queue(&made, false, false, 0);
 }
 
-void after_action(const Row* row, bool succeeded) {
+namespace {
+
+void after_action_rules(const Row* row, bool succeeded) {
     ViewState& s = view_state();
     const PendingAction& ran = s.running;
     if (!succeeded || !row) return;
     if (row->record_launch) history_record(row);
     if (ran.from_menu) menu_usage_record(row->kind, row->title, row->argument);
+    if (row->kind == kKindOptIndexer) {
+        // The indexer was switched from a result row: the same text, answered by the new one.
+        view_search_rerun();
+        return;
+    }
 
     if (ran.then_exit) {
         s.exit_requested = true;
@@ -197,4 +204,12 @@ void after_action(const Row* row, bool succeeded) {
         box_change_handled(s.box);
         view_search_rerun();
     }
+}
+
+}  // namespace
+
+void after_action(const Row* row, bool succeeded) {
+    after_action_rules(row, succeeded);
+    // The keys pressed while it ran act on what it left.
+    view_action_finished();
 }

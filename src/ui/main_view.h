@@ -68,7 +68,8 @@ using ViewRowsFn = void (*)(RowList* out);
 void view_show_reset();
 // The window was hidden (the last rows stay until the next show).
 void view_hidden();
-// Frees every list and the action arena (shutdown, tests).
+// Frees every list and the action arena, and forgets waiting keys and requests left for the shell
+// (shutdown, tests).
 void view_free_all();
 
 // --- views -------------------------------------------------------------------------------------
@@ -117,6 +118,8 @@ void on_view_rows(int32_t generation, RowList* list);
 void on_apps_changed();
 
 // --- keys, characters, mouse ----------------------------------------------------------------------
+// Keys and characters go through the input queue (view_queue.cpp): each applies at once unless an
+// earlier one still waits, or it acts on a list that has not arrived (then it waits for it).
 // mods: kMod* flags. Returns false when the key is not the view's (DefWindowProcW).
 bool on_key_down(int vk, int mods);
 bool on_key_up(int vk, int mods);
@@ -127,16 +130,35 @@ void on_mouse_move(int x, int y);
 void on_mouse_up(int x, int y, int button);
 // delta in WHEEL_DELTA units (120 per notch).
 void on_mouse_wheel(int delta);
-// Enter (Ctrl, Shift in mods) in the main window: runs the selected row, or, when the rows of the
-// newest text are not on screen yet, holds the activation for the first list of that request.
-void view_enter(int32_t mods);
-// Drops a held Enter (Escape, another key, hiding).
-void view_enter_cancel();
-// The first list of a request was adopted: a held Enter for it runs now (within 1 s of the key).
-void view_enter_release(int32_t generation);
 // The pending action, taken by the shell to run it: it becomes the running action (its strings
-// stay valid until the next one is taken) and the pending slot is cleared. False when none.
+// stay valid until the next one is taken) and the pending slot is cleared. False when none, or
+// while the action taken before is still running (an action never runs inside another).
 bool view_take_pending(Row* out, int32_t* mods);
+// The running action is over (after_action calls it; the shell too, when no executor ran it):
+// the keys that waited for it are applied.
+void view_action_finished();
+
+// --- the input queue (view_queue.cpp) ---------------------------------------------------------------
+// Applies the waiting keys and characters that may go now, in order. Called when a list arrives,
+// an action finished or a frame begins.
+void view_input_pump();
+// True while keys wait: the queue holds some, or an action is queued or running.
+bool view_input_busy();
+// An Enter waits in the queue (the footer says so).
+bool view_input_enter_waiting();
+// The list drawn now is the final one for its text: the search's final list in view 0, the
+// filtered rows of a view whose filter runs on the fast lane; the menu, the dialogs and the
+// views filtered in place always are.
+bool view_list_final();
+// The box has the keyboard, or gets it at the next frame (just shown, or a click asked for it):
+// typed characters go into it.
+bool view_box_takes_typing();
+// What a key, a release and a character do, applied in order by the queue.
+bool view_key_down_apply(int vk, int mods);
+bool view_key_up_apply(int vk, int mods);
+void view_char_apply(char16_t unit);
+// Enter (Ctrl, Shift in mods) in the main window: runs the selected row.
+void view_enter(int32_t mods);
 
 // --- navigation (the frame applies the requests; exposed for tests) -----------------------------
 void view_apply_navigation();
@@ -179,5 +201,7 @@ struct ShortcutBinding {
 };
 constexpr int kShortcutCount = 8;
 extern const ShortcutBinding kShortcuts[kShortcutCount];
+// A key press matches a binding when its code and all four modifier states are equal.
+bool shortcut_matches(const ShortcutBinding& b, int key, int mods);
 // The view a shortcut index opens (-1 for folders-only).
 int32_t shortcut_view(int index);

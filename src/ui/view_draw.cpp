@@ -287,6 +287,8 @@ UiId view_box_id(UiContext* ctx) { return ui_id_of(ctx, "searchbox", 9); }
 void view_frame(UiContext* ctx, int w, int h) {
     ViewState& s = view_state();
     s.window_w = w, s.window_h = h;
+    // Keys that waited apply before anything is drawn (they usually go as their list arrives).
+    view_input_pump();
     // 1. An option step (a stepper button clicked in the last frame).
     if (s.req.option_step) {
         const int32_t kind = s.req.option_step_kind, direction = s.req.option_step;
@@ -295,7 +297,7 @@ void view_frame(UiContext* ctx, int w, int h) {
         if (s.view == kViewOptions && !s.menu.open && !s.dialog_open && !s.capture_active && view_hooks().option_step)
             view_hooks().option_step(kind, direction);
     }
-    // 2-4. Navigation, Escape, Forward and Back.
+    // 2-4. Navigation, Escape, Forward and Back left for this frame (keys apply theirs at once).
     view_apply_navigation();
     view_apply_escape();
     view_apply_forward_back();

@@ -20,6 +20,9 @@ namespace {
 
 constexpr char kVersionText[] = "v0.4";
 constexpr uint64_t kSearchingAfterMs = 250;
+constexpr char kSearching[] = "searching...";
+// An Enter waits for the rows of what was typed, as long as the search runs.
+constexpr char kSearchingEnterWaits[] = "searching... Enter waits | Esc cancels";
 constexpr uint32_t kAttrDirectory = 0x10;
 constexpr uint32_t kInvalidAttributes = 0xFFFFFFFFu;
 
@@ -89,9 +92,14 @@ void search_count(char* out, size_t cap, const ViewState& s, int n) {
     (void)s;
 }
 
-const char* search_hint(const ViewState& s, int n) {
+// The search the list waits for is late (see view_searching_due_ms).
+bool searching_late() {
     const uint64_t due = view_searching_due_ms();
-    if (due && platform().clock && os_clock().tick_ms() >= due) return "searching...";
+    return due && platform().clock && os_clock().tick_ms() >= due;
+}
+
+const char* search_hint(const ViewState& s, int n) {
+    if (searching_late()) return view_input_enter_waiting() ? kSearchingEnterWaits : kSearching;
     const bool scope = s.scope_folder[0] != 0;
     if (n == 0) return (s.box.length > 0 || scope) ? "ctrl+x help" : "type to search | ext:pdf *.pdf | kill";
     if (scope && s.folders_only) return "Enter dive | Tab menu";
@@ -109,7 +117,10 @@ const char* search_hint(const ViewState& s, int n) {
 
 uint64_t view_searching_due_ms() {
     const ViewState& s = view_state();
-    if (s.view != kViewSearch || s.menu.open || s.last_request == 0 || s.last_final == s.last_request) return 0;
+    if (s.menu.open) return 0;
+    // A view filtered on the fast lane says so only while an Enter waits for its rows.
+    if (s.view != kViewSearch) return s.view_awaited && view_input_enter_waiting() ? s.view_awaited_ms + kSearchingAfterMs : 0;
+    if (s.last_request == 0 || s.last_final == s.last_request) return 0;
     return s.last_request_ms + kSearchingAfterMs;
 }
 
@@ -144,6 +155,7 @@ void view_footer_texts(FooterTexts* out) {
         utf16_to_utf8(text_view(tool_label(s.tool_page)), out->badge, sizeof out->badge);
         utf16_to_utf8(text_view(tool_hint(s.tool_page)), out->hint, sizeof out->hint);
     }
+    if (searching_late()) copy_text(out->hint, sizeof out->hint, kSearchingEnterWaits);
 }
 
 void view_draw_footer(UiContext* ctx, ViewState& s, int w) {

@@ -31,20 +31,15 @@ constexpr int kShortcutFoldersOnly = 7;
 constexpr int kWheelDelta = 120;
 constexpr int kWheelRows = 2;
 
-bool binding_matches(const ShortcutBinding& b, int key, int mods) {
-    return b.key == key && b.ctrl == ((mods & kModCtrl) != 0) && b.alt == ((mods & kModAlt) != 0) &&
-           b.shift == ((mods & kModShift) != 0) && b.win == ((mods & kModWin) != 0);
-}
-
 // The view's shortcuts come before every other key, except the two the editor keeps.
 bool try_shortcut(int key, int mods) {
     ViewState& s = view_state();
     if (!s.visible || s.menu.open || s.dialog_open || s.capture_active) return false;
     for (int i = 0; i < kShortcutCount; ++i) {
-        if (!binding_matches(kShortcuts[i], key, mods)) continue;
+        if (!shortcut_matches(kShortcuts[i], key, mods)) continue;
         const bool ctrl_only = mods == kModCtrl;
-        if (i == kShortcutAllApps && ctrl_only && s.box_has_focus && s.box.length > 0) return false;
-        if (i == kShortcutHelp && ctrl_only && s.box_has_focus && box_has_selection(s.box)) return false;
+        if (i == kShortcutAllApps && ctrl_only && view_box_takes_typing() && s.box.length > 0) return false;
+        if (i == kShortcutHelp && ctrl_only && view_box_takes_typing() && box_has_selection(s.box)) return false;
         if (i == kShortcutFoldersOnly) {
             view_toggle_folders_only();
         } else if (s.view == kShortcutViews[i]) {
@@ -96,9 +91,14 @@ TextExtents& view_box_extents() {
     return g_box_extents ? *g_box_extents : measured;
 }
 
+bool shortcut_matches(const ShortcutBinding& b, int key, int mods) {
+    return b.key == key && b.ctrl == ((mods & kModCtrl) != 0) && b.alt == ((mods & kModAlt) != 0) &&
+           b.shift == ((mods & kModShift) != 0) && b.win == ((mods & kModWin) != 0);
+}
+
 int32_t shortcut_view(int index) { return index >= 0 && index < kShortcutCount ? kShortcutViews[index] : -1; }
 
-bool on_key_down(int key, int mods) {
+bool view_key_down_apply(int key, int mods) {
     ViewState& s = view_state();
     if (s.capture_active && !s.dialog_open) {
         // Hotkey capture takes every key: nothing reaches the box, the list or the shortcuts.
@@ -106,55 +106,59 @@ bool on_key_down(int key, int mods) {
         return true;
     }
     if (key != vk::kEscape) s.escape_armed = false;
+    FrameRequests& q = s.req;
     if (s.dialog_open) {
         // The confirmation dialog is modal: Escape closes it, its own keys move the highlight or
         // press a button, and nothing edits the box or moves the list underneath.
-        view_enter_cancel();
         if (key == vk::kEscape) {
-            s.req.escape_pressed = true;
+            q.escape_pressed = true;
+            view_apply_escape();
             return true;
         }
         return view_hooks().dialog_key && view_hooks().dialog_key(key, mods);
     }
-    // Any other key cancels an Enter still waiting for its rows (modifier keys alone do not).
-    const bool modifier = key == 0x10 || key == 0x11 || key == 0x12 || key == 0x5B || key == 0x5C;
-    if (key != vk::kReturn && !modifier) view_enter_cancel();
     // Characters typed before this key reach the box first, so that Ctrl+A sees their text.
-    box_flush_typed(s.box, ui_ctx(), s.box_has_focus);
+    box_flush_typed(s.box, ui_ctx(), view_box_takes_typing());
     if (try_shortcut(key, mods)) return true;
     const bool shift = mods & kModShift, ctrl = mods & kModCtrl;
     const bool plain = !(mods & (kModShift | kModCtrl | kModAlt | kModWin));
-    FrameRequests& q = s.req;
+    // Moves, Escape, Forward and Back apply now, one press at a time, so that three quick Downs
+    // move three rows and a later key sees where they left the selection.
+    const auto move = [&](int32_t FrameRequests::*field, int32_t dir) {
+        q.*field = dir;
+        view_apply_navigation();
+        return true;
+    };
+    const auto forward_back = [&](bool forward) {
+        (forward ? q.forward : q.back) = true;
+        view_apply_forward_back();
+        return true;
+    };
     switch (key) {
-    case vk::kUp: q.move = -1; s.moved_since_edit = true; return true;
-    case vk::kDown: q.move = +1; s.moved_since_edit = true; return true;
-    case vk::kPageUp: q.page = -1; s.moved_since_edit = true; return true;
-    case vk::kPageDown: q.page = +1; s.moved_since_edit = true; return true;
+    case vk::kUp: return move(&FrameRequests::move, -1);
+    case vk::kDown: return move(&FrameRequests::move, +1);
+    case vk::kPageUp: return move(&FrameRequests::page, -1);
+    case vk::kPageDown: return move(&FrameRequests::page, +1);
     case vk::kHome:
     case vk::kEnd:
-        if (shift) return box_on_key(s.box, ui_ctx(), s.box_has_focus, key, mods) != BoxKey::Unhandled;
-        q.jump = key == vk::kHome ? -1 : +1;
-        s.moved_since_edit = true;
-        return true;
+        if (shift) return box_on_key(s.box, ui_ctx(), view_box_takes_typing(), key, mods) != BoxKey::Unhandled;
+        return move(&FrameRequests::jump, key == vk::kHome ? -1 : +1);
     case vk::kLeft:
     case vk::kRight: {
-        if (s.menu.open && plain) {
-            (key == vk::kLeft ? q.back : q.forward) = true;
-            return true;
-        }
-        BoxKey r = box_on_key(s.box, ui_ctx(), s.box_has_focus, key, mods);
-        if (r == BoxKey::Back) q.back = true;
-        if (r == BoxKey::Forward) q.forward = true;
+        if (s.menu.open && plain) return forward_back(key == vk::kRight);
+        BoxKey r = box_on_key(s.box, ui_ctx(), view_box_takes_typing(), key, mods);
+        if (r == BoxKey::Back) forward_back(false);
+        if (r == BoxKey::Forward) forward_back(true);
         return r != BoxKey::Unhandled;
     }
     case vk::kTab:
-        (shift ? q.back : q.forward) = true;
-        return true;
+        return forward_back(!shift);
     case vk::kReturn:
         view_enter(mods);
         return true;
     case vk::kEscape:
         q.escape_pressed = true;
+        view_apply_escape();
         return true;
     case vk::kBack: {
         if (s.menu.open && s.box.length == 0 && s.scope_folder[0]) {
@@ -162,23 +166,22 @@ bool on_key_down(int key, int mods) {
             view_scope_up();
             return true;
         }
-        BoxKey r = box_on_key(s.box, ui_ctx(), s.box_has_focus, key, mods);
+        BoxKey r = box_on_key(s.box, ui_ctx(), view_box_takes_typing(), key, mods);
         if (r == BoxKey::BackspaceAtStart && s.scope_folder[0] && !ctrl) view_scope_up();
         return true;
     }
     default:
-        return box_on_key(s.box, ui_ctx(), s.box_has_focus, key, mods) != BoxKey::Unhandled;
+        return box_on_key(s.box, ui_ctx(), view_box_takes_typing(), key, mods) != BoxKey::Unhandled;
     }
 }
 
-bool on_key_up(int key, int /*mods*/) {
+bool view_key_up_apply(int key, int /*mods*/) {
     ViewState& s = view_state();
     if (s.capture_active && !s.dialog_open) {
         if (view_hooks().capture_key) view_hooks().capture_key(key, false);
         return true;
     }
     if (key != vk::kEscape) return false;
-    // A press whose frame has not run yet is applied now, so a quick tap still peels its layer.
     if (s.req.escape_pressed) view_apply_escape();
     if (s.escape_armed) {
         s.escape_armed = false;
@@ -187,12 +190,16 @@ bool on_key_up(int key, int /*mods*/) {
     return true;
 }
 
-void on_char(char16_t unit) {
+void view_char_apply(char16_t unit) {
     ViewState& s = view_state();
-    if (unit >= 32 && unit != 127) view_enter_cancel();
     bool ignored = s.capture_active || s.dialog_open || s.suppress_char;
     s.suppress_char = false;
-    box_on_char(s.box, ui_ctx(), unit, ignored);
+    // A long burst would overflow the UI core's few bytes of typed text: what is there goes into
+    // the box first.
+    UiContext* ctx = ui_ctx();
+    if (!ignored && strnlen(ctx->input_text, UI_INPUT_TEXT_SIZE) + 4 >= UI_INPUT_TEXT_SIZE - 1)
+        box_flush_typed(s.box, ctx, view_box_takes_typing());
+    box_on_char(s.box, ctx, unit, ignored);
 }
 
 void on_mouse_down(int x, int y, int button, bool double_click, int mods) {

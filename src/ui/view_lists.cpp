@@ -128,6 +128,9 @@ void view_free_all() {
     g_state.running_arena = nullptr;
     g_state.pending = PendingAction{};
     g_state.running = PendingAction{};
+    g_state.action_running = false;
+    input_clear(g_state.input);
+    g_state.hide_requested = g_state.exit_requested = g_state.move_window_requested = false;
 }
 
 // --- menu ---------------------------------------------------------------------------------------
@@ -242,6 +245,10 @@ void view_menu_close() {
         ShownList& l = g_state.shown;
         const int32_t n = l.rows ? l.rows->count : 0;
         if (l.selection < 0 || l.selection >= n) l.selection = n > 0 ? 0 : -1;
+        // The list under the menu never got its text's final rows (opening the menu made them
+        // stale): ask again, or the box would show a text over another text's list.
+        if (g_state.view == kViewSearch && g_state.visible && !view_list_final()) view_search_rerun();
+        else if (g_state.view != kViewSearch && g_state.view_awaited != 0) view_refilter();
     }
 }
 
@@ -261,11 +268,15 @@ void view_refilter() {
 
     if (s.view == kViewAllApps && text[0] != 0) {
         apps_filter_request(box_view());
+        s.view_awaited = search_generation_newest();
+        s.view_awaited_ms = platform().clock ? os_clock().tick_ms() : 0;
         return;
     }
     RowList* out = view_list_new();
     if (!out) return;  // the previous rows stay
     out->view = s.view;
+    // Filtered here: rows still coming for an earlier text of this view are of no use.
+    s.view_awaited = 0;
     if (s.view == kViewSettings) {
         search_settings(text, out, kSettingsNoCap);
         rowlist_sort_by_score(out);
@@ -278,6 +289,8 @@ void view_refilter() {
             // A tool may scan the system (installed programs): its rows come from the fast lane.
             view_list_free(out);
             tool_rows_request(s.tool_page, box_view());
+            s.view_awaited = search_generation_newest();
+            s.view_awaited_ms = platform().clock ? os_clock().tick_ms() : 0;
             return;
         } else if (auto fn = pipeline_sources().run_tool) {
             fn(s.tool_page, text, out);
@@ -314,6 +327,7 @@ void view_close() {
     ViewState& s = g_state;
     s.view = kViewSearch;
     s.tool_page = -1;
+    s.view_awaited = 0;
     view_list_free(s.source);
     s.source = nullptr;
     s.last_adopted = 0;
@@ -325,6 +339,7 @@ void view_toggle_folders_only() {
     if (s.view != kViewSearch) {
         s.view = kViewSearch;
         s.tool_page = -1;
+        s.view_awaited = 0;
         view_list_free(s.source);
         s.source = nullptr;
         s.last_adopted = 0;
@@ -337,9 +352,10 @@ void view_toggle_folders_only() {
 void view_show_reset() {
     ViewState& s = g_state;
     view_menu_close();
-    view_enter_cancel();
+    input_clear(s.input);
     s.view = kViewSearch;
     s.tool_page = -1;
+    s.view_awaited = 0;
     view_list_free(s.source);
     s.source = nullptr;
     list_free(s.shown);
@@ -361,7 +377,8 @@ void view_show_reset() {
 }
 
 void view_hidden() {
-    view_enter_cancel();
+    // Keys still waiting were aimed at a window that is gone.
+    input_clear(g_state.input);
     g_state.visible = false;
     g_state.escape_armed = false;
     g_state.thumb_drag = false;
@@ -382,7 +399,6 @@ bool view_text_changed() {
         }
     }
     box_change_handled(b);
-    s.moved_since_edit = false;
     if (s.menu.open) {
         menu_filter();
     } else if (s.view == kViewSearch) {
@@ -417,7 +433,7 @@ void on_results(int32_t generation, RowList* list) {
     if (!list) {
         list_free(s.shown);
         s.last_adopted = 0;
-        view_enter_release(generation);
+        view_input_pump();
         return;
     }
     if (generation == s.last_adopted && s.shown.rows) {
@@ -432,7 +448,7 @@ void on_results(int32_t generation, RowList* list) {
         rows_adopt(list);
     }
     s.last_adopted = generation;
-    view_enter_release(generation);
+    view_input_pump();
 }
 
 void on_preview(int32_t generation, RowList* list) {
@@ -440,23 +456,27 @@ void on_preview(int32_t generation, RowList* list) {
         view_list_free(list);
         return;
     }
+    // Shown, but keys aimed at this text still wait for its final list.
     rows_adopt(list);
     g_state.last_adopted = generation;
-    view_enter_release(generation);
 }
 
 void on_view_rows(int32_t generation, RowList* list) {
     ViewState& s = g_state;
-    if (!list || generation != search_generation_newest() || s.menu.open || list->view != s.view ||
-        (s.view == kViewTools && s.tool_page < 0)) {
+    // Only the rows of the filter the view waits for: a filter made in place since then (an
+    // emptied box) shows what the user sees now.
+    if (!list || generation != search_generation_newest() || generation != s.view_awaited || s.menu.open ||
+        list->view != s.view || (s.view == kViewTools && s.tool_page < 0)) {
         view_list_free(list);
         return;
     }
+    s.view_awaited = 0;
     rows_adopt(list);
     if (s.view == kViewTools && s.tool_page_unselected) {
         s.tool_page_unselected = false;
         s.shown.selection = -1;
     }
+    view_input_pump();
 }
 
 void on_apps_changed() {
@@ -476,7 +496,10 @@ void on_apps_changed() {
 
 bool view_take_pending(Row* out, int32_t* mods) {
     ViewState& s = g_state;
-    if (!s.pending.set) return false;
+    // An action that runs a modal loop (a message box) must not see another start inside it: that
+    // would free the running row's strings before its history entry is written.
+    if (!s.pending.set || s.action_running) return false;
+    s.action_running = true;
     if (s.running_arena) arena_destroy(s.running_arena);
     s.running_arena = s.action_arena;
     s.action_arena = nullptr;

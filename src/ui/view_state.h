@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/row.h"
+#include "ui/input_model.h"
 #include "ui/search_box.h"
 
 enum ViewId : int32_t {
@@ -49,16 +50,8 @@ struct ViewMenu {
     bool verbs_merged;     // cached verbs went in when it opened
 };
 
-// Enter pressed while the rows for the newest text are not on screen yet: it waits for them.
-struct HeldEnter {
-    bool set;
-    int32_t generation;  // the search request whose first list it acts on
-    int32_t mods;
-    uint64_t at_ms;      // dropped when that list comes more than 1 s later
-    int32_t selection;   // the row the user moved to after typing, or -1 for the top row
-};
-
-// Requests made by key and mouse messages, consumed by the next frame.
+// Requests consumed by the next frame. Keys apply their moves, Escape, Forward and Back at once
+// (through the input queue); the mouse and the dialogs leave theirs here.
 struct FrameRequests {
     bool back;
     bool forward;
@@ -93,6 +86,8 @@ struct ViewState {
     int32_t last_request;       // generation of the last search request
     uint64_t last_request_ms;   // when it was made
     int32_t last_final;         // generation of the last final list that arrived for view 0
+    int32_t view_awaited;       // views 1 to 8: the filter request whose rows are not in yet, 0 for none
+    uint64_t view_awaited_ms;   // when it was made
 
     bool folders_only;
     char16_t scope_folder[kScopeFolderCap];  // "" for none; ends with a backslash
@@ -104,9 +99,10 @@ struct ViewState {
     FrameRequests req;
     bool escape_armed;
     PendingAction pending;
-    HeldEnter held_enter;
-    bool moved_since_edit;  // the selection was moved after the text last changed
     PendingAction running;  // the action the shell took last (what happens after it depends on it)
+    bool action_running;    // taken and not finished: no other action is taken, keys wait
+    InputQueue input;       // keys and characters waiting for a list or for the running action
+    bool input_pumping;
     Arena* action_arena;   // the pending row's strings
     Arena* running_arena;  // the running row's strings, kept until the next action is taken
 

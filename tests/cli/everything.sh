@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # kestrune-cli everything and query with indexer=everything when no Everything runs: the result
-# code and the one explanatory row, never a hang or a crash.
+# code and the rows that lead on (get Everything, or search with Windows Search), never a hang or a
+# crash.
 set -u
 IFS=';' read -ra CLI <<< "$1"
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -11,8 +12,9 @@ out=$(printf '%s' "$out" | tr -d '\r')
 "${CLI[@]}" everything >/dev/null 2>&1 && fail "everything without TEXT succeeded"
 "${CLI[@]}" everything x --max >/dev/null 2>&1 && fail "--max without a number succeeded"
 
-# With the Everything indexer chosen, a search says why Everything gave nothing (under wine: the
-# native tool runs on a blank fake machine without a data folder).
+# With the Everything indexer chosen, a search offers a way forward, below any real match (under
+# wine: the native tool runs on a blank fake machine without a data folder). Everything is not
+# installed in the test prefix.
 case "${CLI[0]}" in *wine-run.sh) ;; *) exit 0 ;; esac
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
@@ -20,6 +22,9 @@ printf '[set]\r\nindexer=everything\r\n' >"$data/settings.dat"
 export KESTRUNE_DATA_DIR="Z:${data//\//\\}"
 out=$("${CLI[@]}" query zzqqfile) || fail "query exited $?"
 out=$(printf '%s' "$out" | tr -d '\r')
-grep -q $'^100\t0\t?\tEverything IPC error\tEverything is not running or IPC is disabled\t' <<<"$out" \
-  || fail "no explanatory row: [$out]"
+tail -2 <<<"$out" | cut -f1-5 | diff - <(printf '%s\n' \
+  $'2\t2\t?\tGet Everything\tEverything is not installed - get it at www.voidtools.com/downloads/' \
+  $'1\t31\t?\tUse Windows Search\tSearch files with Windows Search instead of Everything') >/dev/null \
+  || fail "no rows that lead on, last: [$out]"
+grep -q 'Everything IPC error' <<<"$out" && fail "an IPC error row: [$out]"
 exit 0

@@ -7,10 +7,15 @@ fail=0
 H='SELECT TOP 50 System.ItemName, System.ItemFolderPathDisplay FROM SYSTEMINDEX WHERE '
 H2000='SELECT TOP 2000 System.ItemName, System.ItemFolderPathDisplay FROM SYSTEMINDEX WHERE '
 X=" AND (System.ItemFolderPathDisplay = 'C:\\X' OR System.ItemFolderPathDisplay LIKE 'C:\\X\\%')"
+O=' ORDER BY System.Search.Rank DESC'
+F=" AND System.Kind = 'folder'"
 
-# expect CONTAINS LIKE ARGS...: the two printed lines.
+# expect CONTAINS LIKE ARGS...: the two printed lines, each but an empty one ending with the order.
 expect() {
-  local want="$1"$'\n'"$2"$'\n.'
+  local c="$1" l="$2"
+  [ -n "$c" ] && c+="$O"
+  [ -n "$l" ] && l+="$O"
+  local want="$c"$'\n'"$l"$'\n.'
   shift 2
   local got
   got=$("${CLI[@]}" sql "$@" | tr -d '\r'; echo .)  # the dot keeps empty lines from being dropped
@@ -40,6 +45,11 @@ expect "${H}CONTAINS(System.FileName, '\"a*\"')" "${H}System.FileName LIKE '%a%'
 expect "${H/50/10000}CONTAINS(System.FileName, '\"a*\"')" "${H/50/10000}System.FileName LIKE '%a%'" a --limit 99999999999
 # A list of nothing but separators builds neither form.
 expect "" "" a --ext ';'
+# Folders alone: the folder condition joins the others; alone it is no CONTAINS condition.
+expect "${H}CONTAINS(System.FileName, '\"report*\"')${F}" "${H}System.FileName LIKE '%report%'${F}" report --folders
+expect "${H2000}CONTAINS(System.FileName, '\"report*\"')${X}${F}" "${H2000}System.FileName LIKE '%report%'${X}${F}" \
+       report --scope 'C:\X\' --limit 2000 --folders
+expect "" "${H}System.FileName LIKE '%%%'${F}" '*' --folders
 
 "${CLI[@]}" sql >/dev/null 2>&1 && { echo "FAIL: sql without QUERY succeeded"; fail=1; }
 "${CLI[@]}" sql a --limit x >/dev/null 2>&1 && { echo "FAIL: --limit x succeeded"; fail=1; }

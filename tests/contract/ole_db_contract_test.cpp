@@ -392,14 +392,15 @@ TEST_P(OleDbProviderContract, TheClientReadsTheSameRowsFromEither) {
     EXPECT_EQ(provider_->statements(), std::vector<std::string>{u8(kAll)});
     provider_->expect_released();
 
-    // A request already stale reads no batch, and is no failure.
+    // A request already stale runs no statement: cut short, and no failure.
     workers_fail_thread_start(3);
     workers_start();
     const int32_t stale = search_generation_next();
     search_generation_next();
     rowlist_init(&rows_, arena_);
-    EXPECT_EQ(ws_execute(kAll, nullptr, &rows_, stale), 0);
+    EXPECT_EQ(ws_execute(kAll, nullptr, &rows_, stale), 1);
     EXPECT_EQ(rows_.count, 0);
+    EXPECT_EQ(provider_->statements().size(), 1u);
     provider_->expect_released();
 }
 

@@ -93,17 +93,66 @@ peer --hang 3000
 check "a hung Everything: result 2 and no code 2 resend" \
   test "$(ev evprobe | head -1),$(received 18),$(received 2)" = "result 2 evprobe,1,0"
 
-# --- a late answer never reaches the next query ----------------------------------------------------
-peer --delay 50 --late beta:1700
-ev beta gamma delta --pause 500 >"$X_TMP/out"
+# --- a late answer never reaches a later query, even one that is waiting when it comes ---------------
+# beta's answer comes 1700 ms after beta was sent: after beta gave up (1500 ms), while gamma waits
+# for its own answer (400 ms after gamma was sent).
+peer --delay 400 --late beta:1700
+ev beta gamma delta >"$X_TMP/out"
 check "late answer: beta times out, gamma and delta get their own rows" \
   test "$(grep '^result' "$X_TMP/out" | tr '\n' ','),$(awk -F'\t' '/^[0-9]/ { printf "%s,", $4 }' "$X_TMP/out")" \
        = "result 2 beta,result 0 gamma,result 0 delta,,gamma.txt,delta.txt,"
 
+# --- the best candidates reach the ranking: 20,000 names that sort before the one that starts
+# with the query, which still comes back and ranks first among the files -------------------------
+WF=$WF awk 'BEGIN { f = ENVIRON["WF"]; for (i = 0; i < 20000; i++) printf "%s\\a report %05d.txt\t1\t1\t0x20\n", f, i;
+                     printf "%s\\report.docx\t1\t1\t0x20\n", f }' >"$X_TMP/many.txt"
+LISTING_SAVED=$LISTING LISTING=$(winpath "$X_TMP/many.txt")
+peer
+t0=$(now_ms)
+run "$CLI" query report 2>&1 | tr -d '\r' >"$X_TMP/query.out"
+echo "measure: kestrune-cli query report over 20,000 names: $(( $(now_ms) - t0 )) ms (wine start included)"
+first_file=$(awk -F'\t' '$3 == "E" { print NR ":" $4; exit }' "$X_TMP/query.out")
+check "report.docx is the first file, in the first rows ($first_file)" \
+  bash -c '[[ "$1" =~ ^([1-5]):report\.docx$ ]]' _ "$first_file"
+check "the names starting with the query were asked first" \
+  test "$(grep -c '^18 ' "$LOG"),$(grep '^18 ' "$LOG" | head -1)" = "2,18 startwith:report"
+LISTING=$LISTING_SAVED
+
+# --- Everything chosen but not running: in the launcher, rows to get it and to search with Windows
+# Search below the real matches; the second switches the indexer, keeps the window and the text -----
+W=768 H=460 LIST_TOP=62 ROW_H=52 MATCH='#D9B130' TEXT='#CDD6F4'
+win_shot() { shot_window "$X_TMP/w.png" "$WX" "$WY" "$W" "$H"; }
+title_text() { count_colour "$X_TMP/w.png" "700x26+50+$(( LIST_TOP + ROW_H * $1 + 2 ))" "$TEXT"; }
+peer_stop
+xdotool mousemove 1900 1070
+launch; gone=$LAUNCHED
+if wait_until 90 bash -c "xdotool search --name '^Kestrune\$' >/dev/null"; then
+  MAIN=$(first_window_named Kestrune)
+  eval "$(geometry "$MAIN")"
+  WX=$X WY=$Y
+  sleep 1
+  xdotool windowfocus --sync "$MAIN"
+  xdotool type --delay 20 zzqqnothing
+  two_rows() { win_shot && [ "$(title_text 1)" -gt 20 ] && [ "$(title_text 2)" -lt 5 ]; }
+  check "two rows lead on when Everything is not running" wait_until 15 two_rows
+  [ -n "${KESTRUNE_E2E_KEEP:-}" ] && cp "$X_TMP/w.png" "$KESTRUNE_E2E_KEEP/everything_gone.png"
+  xdotool key Down Return
+  check "Use Windows Search saves the indexer" wait_until 10 grep -q 'indexer=windows' "$X_TMP/data/settings.dat"
+  # The same text through Windows Search, which is off under wine: its own two rows, the first
+  # ("Windows Search is off") longer than "Get Everything".
+  before=$(title_text 0)
+  switched() { win_shot && [ "$(title_text 0)" -gt $(( before + 20 )) ] && [ "$(title_text 1)" -gt 20 ]; }
+  check "the window stays and searches the text again" wait_until 10 switched
+  [ -n "${KESTRUNE_E2E_KEEP:-}" ] && cp "$X_TMP/w.png" "$KESTRUNE_E2E_KEEP/switched.png"
+  xdotool key alt+F4
+  wait_until 30 exited "$gone" || echo "FAIL the launcher did not end"
+else
+  echo "FAIL no launcher window"; failures=$((failures + 1))
+fi
+printf '[set]\r\nindexer=everything\r\n' >"$X_TMP/data/settings.dat"
+
 # --- end to end: the launcher lists the file from Everything and Enter opens it ----------------
 peer
-W=768 H=460 LIST_TOP=62 ROW_H=52 MATCH='#D9B130'
-xdotool mousemove 1900 1070
 launch
 if wait_until 90 bash -c "xdotool search --name '^Kestrune\$' >/dev/null"; then
   MAIN=$(first_window_named Kestrune)

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # End to end: the real kestrune.exe under wine on a private virtual X server, driven with real X
 # input (xdotool) and read back from screenshots and from the files it writes.
-# Usage: launcher.sh WINE_RUN PREFIX KESTRUNE_EXE [KESTRUNE_TESTS_EXE [MARKER_EXE]]
+# Usage: launcher.sh WINE_RUN PREFIX KESTRUNE_EXE [KESTRUNE_TESTS_EXE [MARKER_EXE [CLI_EXE]]]
 # With the test program, its window-procedure tests (ShellWindow.*) run first on the same display.
-# With the marker program, a Start Menu shortcut to it is launched from the search box.
+# With the marker program, a Start Menu shortcut to it is launched from the search box; with the
+# CLI as well, keys sent in one burst launch the rows they aim at.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x_session.sh"
@@ -61,6 +62,11 @@ if [ -n "${5:-}" ]; then
   export KESTRUNE_MARKER="Z:${X_TMP//\//\\}\\marker.txt"
   "$WINE_RUN" --prefix="$WINEPREFIX" "$5" --make-shortcut "$MARKER_NAME" >/dev/null 2>&1 \
     && pass "test shortcut made in the Start Menu" || fail "could not make the test shortcut"
+  # Three more for the bursts: one query lists them all.
+  BURST_NAMES=("Kestrune Burst Alpha" "Kestrune Burst Bravo" "Kestrune Burst Charlie")
+  [ -n "${6:-}" ] && for name in "${BURST_NAMES[@]}"; do
+    "$WINE_RUN" --prefix="$WINEPREFIX" "$5" --make-shortcut "$name" >/dev/null 2>&1 || fail "could not make $name"
+  done
 fi
 
 # --- start: the window appears at the default position and paints ---------------------------------
@@ -136,17 +142,64 @@ show_with_hotkey() {
 }
 if [ -n "${5:-}" ]; then
   xdotool windowfocus --sync "$MAIN"
-  # The whole name: under wine Windows Search is off, and its guidance row (score 100) outranks a
-  # part of a name.
-  xdotool type --delay 20 "kestrune marker probe"
-  first_row_matched() { win_shot && [ "$(count_colour "$X_TMP/w.png" "$(title_band 0)" "$MATCH")" -gt 40 ]; }
-  check "the shortcut is found and listed first" wait_until 15 first_row_matched
+  # The first two words of the name: the app comes first, and Windows Search's two guidance rows
+  # (it is off under wine) sit below it: plain text, nothing of the query highlighted.
+  xdotool type --delay 20 "kestrune marker"
+  band() { count_colour "$X_TMP/w.png" "$(title_band "$1")" "$2"; }
+  app_then_guidance() {
+    win_shot && [ "$(band 0 "$MATCH")" -gt 40 ] &&
+      [ "$(band 1 "$MATCH")" -lt 5 ] && [ "$(band 1 "$TEXT")" -gt 20 ] &&
+      [ "$(band 2 "$MATCH")" -lt 5 ] && [ "$(band 2 "$TEXT")" -gt 20 ] && [ "$(band 3 "$TEXT")" -lt 5 ]
+  }
+  check "the app is listed first, the guidance rows below it" wait_until 15 app_then_guidance
+  [ -n "${KESTRUNE_E2E_KEEP:-}" ] && cp "$X_TMP/w.png" "$KESTRUNE_E2E_KEEP/app_then_guidance.png"
   xdotool key Return
   marker_written() { [ -s "$X_TMP/marker.txt" ] && iconv -f UTF-16LE -t UTF-8 "$X_TMP/marker.txt" | grep -q launched-from-shortcut; }
   check "Enter starts the shortcut's target" wait_until 30 marker_written
   check "the window hides after the launch" wait_until 10 is_unmapped "$MAIN"
   check "history.dat records the launch" wait_until 10 grep -q "$MARKER_NAME" "$X_TMP/data/history.dat"
   check "the hotkey shows the window again" show_with_hotkey
+fi
+
+# --- keys sent in one burst act on the list of what was typed ------------------------------------
+# One `xdotool key` command sends a whole burst before the launcher has answered its first key, as
+# a macro tool does: Enter, Tab and the moves must still act on the rows of the text typed before
+# them. kestrune-cli (the same engine, Start Menu and history) names the row each burst aims at.
+if [ -n "${5:-}" ] && [ -n "${6:-}" ]; then
+  CLI=$6
+  # row_of SUBCOMMAND QUERY K: the title of row K (from 0) the CLI lists for QUERY.
+  # `apps QUERY` lists what the all-apps view's filter shows (Windows Search is off under wine).
+  row_of() {
+    "$WINE_RUN" --prefix="$WINEPREFIX" "$CLI" "$1" "$2" 2>/dev/null | tr -d '\r' \
+      | awk -F'\t' -v k="$3" 'NR == k + 1 { print $4 }'
+  }
+  # The keysyms of a text, one per character.
+  keysyms() { local t=$1 i c; for ((i = 0; i < ${#t}; i++)); do c=${t:i:1}; [ "$c" = " " ] && c=space; printf '%s ' "$c"; done; }
+  # launches TITLE: how often history.dat says the row titled TITLE ran.
+  launches() {
+    tr -d '\r' <"$X_TMP/data/history.dat" 2>/dev/null | awk -v t="title=$1" '
+      /^\[hist\]/ { hit = 0 } $0 == t { hit = 1 } hit && /^count=/ { n += substr($0, 7) } END { print n + 0 }'
+  }
+  launched_once_more() { [ "$(launches "$1")" = $(( $2 + 1 )) ]; }
+  # burst WHAT EXPECTED KEY...: sends the keys in one command; EXPECTED must start and be recorded.
+  burst() {
+    local what=$1 want=$2; shift 2
+    rm -f "$X_TMP/marker.txt"
+    if [ -z "$want" ]; then fail "$what: the CLI lists no such row"; return; fi
+    local before; before=$(launches "$want")
+    xdotool windowfocus --sync "$MAIN"
+    xdotool key --delay 1 "$@"
+    check "$what: runs $want" wait_until 20 launched_once_more "$want" "$before"
+    check "$what: the launch happened" wait_until 20 marker_written
+    wait_until 10 is_unmapped "$MAIN"
+    show_with_hotkey || fail "$what: the window did not come back"
+  }
+  q="kestrune burst"
+  burst "type, Down, Down, Enter in one burst" "$(row_of query "$q" 2)" $(keysyms "$q") Down Down Return
+  burst "type, Down, Tab, Escape, Enter in one burst" "$(row_of query "$q" 1)" $(keysyms "$q") Down Tab Escape Return
+  burst "Ctrl+A, a filter, Down, Enter in one burst" "$(row_of apps "$q" 1)" ctrl+a $(keysyms "$q") Down Return
+  total=0; for name in "${BURST_NAMES[@]}"; do total=$(( total + $(launches "$name") )); done
+  [ "$total" = 3 ] && pass "three bursts, three launches" || fail "burst rows launched $total times"
 fi
 
 # --- a second start answered No leaves one instance and exits 0 ------------------------------------

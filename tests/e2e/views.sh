@@ -43,11 +43,11 @@ visible_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || tru
 message_box() { visible_named Kestrune | grep -vx "$MAIN" | head -1; }
 box_shown() { [ -n "$(message_box)" ]; }
 box_gone() { [ -z "$(message_box)" ]; }
-# Home, then Down n times: the options row n. A move is a request for the next frame (a second
-# one before it is painted replaces the first), so each key gets its frame.
+# Home, then Down n times, in one burst: the options row n (every move counts, in order).
 option_row() {
-  xdotool key Home; sleep 0.2
-  local i; for ((i = 0; i < $1; i++)); do xdotool key Down; sleep 0.2; done
+  local keys=(Home) i
+  for ((i = 0; i < $1; i++)); do keys+=(Down); done
+  xdotool key --delay 1 "${keys[@]}"
 }
 stable_shot() {  # waits until two screenshots agree, then keeps it as $1
   local prev="" sum _

@@ -71,7 +71,7 @@ statements() { grep -c '^statement ' "$LOG" 2>/dev/null || echo 0; }
 # The row lines (score kind tag title subtitle path target) tagged T whose title is N.
 row_of() { awk -F'\t' -v t="$1" -v n="$2" '$3 == t && $4 == n' "$X_TMP/out"; }
 titles() { awk -F'\t' -v t="$1" '$3 == t { print $4 }' "$X_TMP/out" | sort | tr '\n' ' '; }
-FAIL_TITLE="Windows Search is off"
+FAIL_TITLE="Windows Search did not answer"  # the service runs: the row names the failed step
 guidance_only() { [ "$(titles '?')" = "Get Everything $FAIL_TITLE " ] && [ -z "$(titles W)" ]; }
 
 # --- kestrune-cli: rows from the peer, the statements it was sent -----------------------------------

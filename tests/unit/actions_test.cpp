@@ -8,6 +8,7 @@
 #include "core/row.h"
 #include "core/text.h"
 #include "platform/fake/fake_world.h"
+#include "query/indexer_backend.h"
 #include "store/history.h"
 #include "store/options.h"
 #include "store/pins.h"
@@ -165,6 +166,10 @@ TEST_F(Actions, CommandStringsAreOpenedWholeOrSplitAtTheFirstSpace) {
         {"%SystemRoot%\\system32\\control.exe /name Microsoft.Mouse", "C:\\Windows\\system32\\control.exe",
          "/name Microsoft.Mouse"},
         {"%Unknown%\\tool.exe", "%Unknown%\\tool.exe", ""},
+        // A quoted program runs to its closing quote (Start Everything's row).
+        {"\"C:\\Program Files\\Everything\\Everything.exe\" -startup", "C:\\Program Files\\Everything\\Everything.exe",
+         "-startup"},
+        {"\"C:\\Program Files\\x.exe\"", "C:\\Program Files\\x.exe", ""},
     };
     for (const CommandCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -358,6 +363,20 @@ TEST_F(Actions, PinEntriesToggleThePinAndOptionEntriesReportNotDone) {
     TestRow cap(kKindOptNoCap);
     EXPECT_FALSE(action_execute(&cap.row));
     EXPECT_NE(bool(options().uncapped), uncapped);
+
+    // A row that names an indexer chooses it and saves; done, so the view searches again.
+    options_indexer_select_hook = indexer_backend_select;  // another suite may have left a stand-in
+    options_set_indexer(kIndexerEverything);
+    TestRow use_search(kKindOptIndexer, u"", u"", kIndexerWindowsSearch);
+    for (int twice = 0; twice < 2; ++twice) {
+        EXPECT_TRUE(action_execute(&use_search.row));
+        EXPECT_EQ(options_indexer(), kIndexerWindowsSearch);
+        EXPECT_EQ(indexer_backend()->id, kIndexerWindowsSearch);
+    }
+    EXPECT_NE(w.files.contents(u"C:\\KData\\settings.dat")->find("indexer=windows"), std::string::npos);
+    TestRow nonsense(kKindOptIndexer, u"", u"", 7);
+    EXPECT_FALSE(action_execute(&nonsense.row));
+    EXPECT_EQ(options_indexer(), kIndexerWindowsSearch);
 }
 
 TEST_F(Actions, ForgetRemovesTheHistoryEntry) {

@@ -94,7 +94,7 @@ TEST_F(ActivationTest, EnterQueuesByKind) {
         EXPECT_EQ(view_state().exit_requested, c.exits);
         const bool needs_dialog = c.kind == kKindShutdown || c.kind == kKindQuietUninstall;
         EXPECT_EQ(confirmed, needs_dialog ? c.kind : -1);
-        view_take_pending(nullptr, nullptr);
+        if (view_take_pending(nullptr, nullptr)) view_action_finished();
     }
 }
 
@@ -148,6 +148,21 @@ TEST_F(ActivationTest, StayOpenKeepsTheWindowExceptForOpeningKinds) {
     EXPECT_GT(search_generation_newest(), before);
 }
 
+// "Use Windows Search" under a search Everything could not answer: the window stays with the text
+// typed and searches it again with the indexer just chosen; nothing goes into the history.
+TEST_F(ActivationTest, SwitchingTheIndexerFromARowSearchesTheTextAgain) {
+    show(kKindOptIndexer, u"Use Windows Search", u"");
+    box_set_text(view_state().box, "report", 6);
+    const int32_t before = search_generation_newest();
+    activate_selected(0);
+    ASSERT_TRUE(run(true));
+    EXPECT_FALSE(view_state().hide_requested);
+    EXPECT_EQ(history_count(), 0);
+    EXPECT_EQ(view_state().box.length, 6);
+    EXPECT_GT(search_generation_newest(), before);
+    EXPECT_EQ(std::u16string(read_request().search_text), u"report");
+}
+
 TEST_F(ActivationTest, RestartExitsAfterSuccessOnly) {
     show(kKindRestartLauncher, u"Restart Kestrune", u"");
     activate_selected(0);
@@ -198,6 +213,40 @@ TEST_F(ActivationTest, QueuedRowOutlivesTheListItCameFrom) {
     activate_selected(0);
     EXPECT_EQ(u8(ran.title), "Second");
     EXPECT_EQ(u8(view_state().pending.row.title), "Third");
+}
+
+// An action that runs a modal loop (a confirmation box) sees the user's keys arrive inside it: they
+// wait, no second action is taken before the first has finished, and the first row's strings stay
+// whole until its history entry is written. Then the keys go, in order.
+TEST_F(ActivationTest, NoActionRunsInsideAnother) {
+    options_toggle_stay_open();
+    RowList* list = view_list_new();
+    rowlist_add_fields(list, u"Empty Recycle Bin", u"", nullptr, u"x", kKindSettings, 100);
+    rowlist_add_fields(list, u"Bluetooth", u"", nullptr, u"ms-settings:bluetooth", kKindSettings, 90);
+    on_results(search_generation_newest(), list);
+    on_key_down(vk::kReturn, 0);
+    Row first;
+    int32_t mods = 0;
+    ASSERT_TRUE(view_take_pending(&first, &mods));
+
+    // Inside the action's modal loop: Down, Enter and a paint.
+    on_key_down(vk::kDown, 0);
+    on_key_down(vk::kReturn, 0);
+    ui_frame_begin(ui_ctx());
+    view_frame(ui_ctx(), window_width(), window_height());
+    ui_frame_end(ui_ctx());
+    EXPECT_FALSE(view_state().pending.set) << "the keys wait for the running action";
+    Row second;
+    EXPECT_FALSE(view_take_pending(&second, &mods)) << "never a second action inside the first";
+    EXPECT_EQ(view_current_list().selection, 0);
+
+    after_action(&first, true);
+    EXPECT_EQ(history_count(), 1);
+    EXPECT_EQ(u8(first.title), "Empty Recycle Bin");
+    ASSERT_TRUE(view_take_pending(&second, &mods)) << "the waiting keys went once it finished";
+    EXPECT_EQ(u8(second.title), "Bluetooth");
+    after_action(&second, true);
+    EXPECT_EQ(history_count(), 2);
 }
 
 }  // namespace

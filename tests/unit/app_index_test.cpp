@@ -518,8 +518,8 @@ struct ViewIndexer {
 };
 ViewIndexer* g_view = nullptr;
 
-void view_search(const char16_t* q, int folders_only, const char16_t* ext, const char16_t* highlight, RowList* out,
-                 int32_t generation, int many) {
+IndexerStatus view_search(const char16_t* q, int folders_only, const char16_t* ext, const char16_t* highlight,
+                          RowList* out, int32_t generation, int many) {
     ViewIndexer& v = *g_view;
     ++v.calls;
     v.query = q ? q : u"";
@@ -533,6 +533,7 @@ void view_search(const char16_t* q, int folders_only, const char16_t* ext, const
         rowlist_add_fields(out, t.c_str(), u"Application", p.c_str(), g.c_str(), r.kind, r.score);
     }
     rowlist_set_tag(out, from, 'W');
+    return kIndexerDone;
 }
 
 class AppsViewTest : public AppIndexTest {

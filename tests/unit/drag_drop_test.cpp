@@ -90,8 +90,9 @@ protected:
     static void add(RowList* list, const char16_t* title, const char16_t* path, int32_t kind) {
         rowlist_add_fields(list, title, u"", path, path, kind, 100);
     }
-    // The client y of the middle of shown row i.
+    // The client y of the middle of shown row i, and an x well inside the rows.
     static int row_y(int i) { return list_top() + i * row_height() + row_height() / 2; }
+    static constexpr int kMidX = 300;
 
     FakeWorld world;
     PlatformScope scope;
@@ -99,33 +100,53 @@ protected:
 
 TEST_F(DragRowTest, OnlyExistingFileAndFolderRowsDrag) {
     const int32_t want[] = {0, 1, -1, -1, -1, -1};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(drag_row_at(row_y(i)), want[i]) << "row " << i;
-    EXPECT_EQ(drag_row_at(list_top() - 1), -1);             // the search box
-    EXPECT_EQ(drag_row_at(row_y(6)), -1);                     // below the last row
-    EXPECT_EQ(drag_row_at(list_top()), 0);                    // the first pixel of the list
-    EXPECT_EQ(drag_row_at(list_top() + row_height()), 1);     // the first pixel of row 1
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(drag_row_at(kMidX, row_y(i)), want[i]) << "row " << i;
+    EXPECT_EQ(drag_row_at(kMidX, list_top() - 1), -1);             // the search box
+    EXPECT_EQ(drag_row_at(kMidX, row_y(6)), -1);                     // below the last row
+    EXPECT_EQ(drag_row_at(kMidX, list_top()), 0);                    // the first pixel of the list
+    EXPECT_EQ(drag_row_at(kMidX, list_top() + row_height()), 1);     // the first pixel of row 1
+}
+
+// Only a press on the rows themselves drags: not the margins, and never the scrollbar's column at
+// the height of a file row (a press there scrolls or drags the thumb).
+TEST_F(DragRowTest, OnlyTheRowsAreaDragsNeverTheScrollbarColumn) {
+    metrics_rows_set(3);  // six rows in three: the scrollbar shows
+    const int w = window_width();
+    ThumbGeometry g;
+    ASSERT_TRUE(view_thumb_geometry(&g));
+    const struct {
+        int x;
+        int32_t want;
+    } presses[] = {
+        {scale(14), 0},        {w - scale(14) - 1, 0},  // the rows' first and last columns
+        {scale(14) - 1, -1},   {0, -1},                 // the left margin
+        {g.x, -1},             {g.x + scale(4), -1},    // the scrollbar's column, over the thumb
+        {g.x + scale(8), -1},  {w - 1, -1},             // right of it
+    };
+    for (const auto& p : presses) EXPECT_EQ(drag_row_at(p.x, row_y(0)), p.want) << "x " << p.x;
+    metrics_rows_set(7);
 }
 
 TEST_F(DragRowTest, ScrollingShiftsTheRowUnderThePress) {
     view_state().shown.scroll = row_height();  // row 1 is at the top now
-    EXPECT_EQ(drag_row_at(row_y(0)), 1);
-    EXPECT_EQ(drag_row_at(row_y(1)), -1);  // "gone"
-    EXPECT_EQ(drag_row_at(row_y(5)), -1);  // past the last row
+    EXPECT_EQ(drag_row_at(kMidX, row_y(0)), 1);
+    EXPECT_EQ(drag_row_at(kMidX, row_y(1)), -1);  // "gone"
+    EXPECT_EQ(drag_row_at(kMidX, row_y(5)), -1);  // past the last row
 }
 
 TEST_F(DragRowTest, NoDragWhileAMenuDialogOrCaptureIsOpenOrHidden) {
     ViewState& s = view_state();
     s.dialog_open = true;
-    EXPECT_EQ(drag_row_at(row_y(0)), -1);
+    EXPECT_EQ(drag_row_at(kMidX, row_y(0)), -1);
     s.dialog_open = false;
     s.capture_active = true;
-    EXPECT_EQ(drag_row_at(row_y(0)), -1);
+    EXPECT_EQ(drag_row_at(kMidX, row_y(0)), -1);
     s.capture_active = false;
     s.menu.open = true;
-    EXPECT_EQ(drag_row_at(row_y(0)), -1);
+    EXPECT_EQ(drag_row_at(kMidX, row_y(0)), -1);
     s.menu.open = false;
     view_hidden();
-    EXPECT_EQ(drag_row_at(row_y(0)), -1);
+    EXPECT_EQ(drag_row_at(kMidX, row_y(0)), -1);
 }
 
 }  // namespace

@@ -188,9 +188,10 @@ TEST_F(Drives, AChildWhosePathWouldBeCutIsLeftOut) {
 struct ProbeIndexer {
     static inline std::u16string asked;
     static inline std::function<void(RowList*)> answer;
-    static void search_in_folder(const char16_t* name, const char16_t*, const char16_t*, RowList* out, int32_t) {
+    static IndexerStatus search_in_folder(const char16_t* name, const char16_t*, const char16_t*, RowList* out, int32_t) {
         asked = name;
         if (answer) answer(out);
+        return kIndexerDone;
     }
 };
 

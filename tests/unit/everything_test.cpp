@@ -2,6 +2,7 @@
 // against a stand-in transport that answers, refuses, times out or answers late.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -14,6 +15,9 @@
 #include "core/row.h"
 #include "indexers/everything_client.h"
 #include "indexers/everything_wire.h"
+#include "platform/fake/fake_world.h"
+#include "query/workers.h"
+#include "store/options.h"
 #include "support/u16.h"
 #include "unit/everything_reply.h"
 
@@ -39,7 +43,7 @@ uint32_t at32(const EverythingRecord& r, size_t at) {
 
 TEST(EverythingRecords, QueryRecordsCarryTheFieldsInOrder) {
     Arena* arena = arena_create(4096);
-    EverythingRecord v2 = everything_build_query_v2(arena, 0xABCD, u"r\u00e9p", 7, 0);
+    EverythingRecord v2 = everything_build_query_v2(arena, 0xABCD, 0x4B455354, u"r\u00e9p", 7, 0);
     ASSERT_NE(v2.data, nullptr);
     ASSERT_EQ(v2.size, 28u + 2 * 4);
     const uint32_t want2[] = {0xABCD, 0x4B455354, 0, 7, 50, 0x153, 1};
@@ -47,10 +51,10 @@ TEST(EverythingRecords, QueryRecordsCarryTheFieldsInOrder) {
     const uint8_t text2[] = {'r', 0, 0xE9, 0, 'p', 0, 0, 0};
     EXPECT_EQ(std::vector<uint8_t>(v2.data + 28, v2.data + 36), std::vector<uint8_t>(text2, text2 + 8));
 
-    EverythingRecord v1 = everything_build_query_v1(arena, 0xABCD, u"ab", 0, 2000);
+    EverythingRecord v1 = everything_build_query_v1(arena, 0xABCD, 77, u"ab", 0, 2000);
     ASSERT_NE(v1.data, nullptr);
     ASSERT_EQ(v1.size, 20u + 2 * 3);
-    const uint32_t want1[] = {0xABCD, 0x4B455354, 0, 0, 2000};
+    const uint32_t want1[] = {0xABCD, 77, 0, 0, 2000};
     for (size_t i = 0; i < 5; ++i) EXPECT_EQ(at32(v1, 4 * i), want1[i]) << "field " << i;
     EXPECT_EQ(v1.data[20], 'a');
     EXPECT_EQ(v1.data[24] | v1.data[25], 0);
@@ -200,6 +204,7 @@ struct Sent {
     std::u16string text;
     uint32_t max;
     uint32_t offset;
+    uint32_t reply_id;  // the copy-data code Everything answers with
 };
 
 // What the stand-in Everything does with each record it is sent.
@@ -213,8 +218,8 @@ Peer* g_peer = nullptr;
 
 Sent decode(uint32_t code, const uint8_t* p, uint32_t size) {
     const uint32_t header = code == kEverythingCodeQueryV2 ? 28 : 20;
-    Sent s{code, {}, uint32_t(p[16] | p[17] << 8 | p[18] << 16 | p[19] << 24),
-           uint32_t(p[12] | p[13] << 8 | p[14] << 16 | p[15] << 24)};
+    auto at = [p](size_t i) { return uint32_t(p[i] | p[i + 1] << 8 | p[i + 2] << 16 | uint32_t(p[i + 3]) << 24); };
+    Sent s{code, {}, at(16), at(12), at(4)};
     for (uint32_t at = header; at + 1 < size && (p[at] | p[at + 1]); at += 2) s.text += char16_t(p[at] | p[at + 1] << 8);
     return s;
 }
@@ -237,7 +242,10 @@ const EverythingTransport kStandIn{
 
 std::vector<uint8_t> reply_for(const std::u16string& text) { return ev_list_v2({{text + u".txt", u"C:\\q", 0, 1, 2, 0}}); }
 
-void deliver(const std::vector<uint8_t>& bytes) { everything_client_deliver(kEverythingReplyTag, bytes.data(), bytes.size()); }
+// Everything answers a record with the copy-data code the record names.
+void deliver(const Sent& to, const std::vector<uint8_t>& bytes) {
+    everything_client_deliver(to.reply_id, bytes.data(), bytes.size());
+}
 
 class EverythingQuery : public ::testing::Test {
 protected:
@@ -260,11 +268,16 @@ protected:
         for (auto& s : peer_.sent) out.push_back(s.code);
         return out;
     }
-    // Answers from another thread after ms, as Everything's reply reaches the reply window.
-    void answer_later(std::vector<uint8_t> bytes, int ms, uintptr_t tag = kEverythingReplyTag) {
-        threads_.emplace_back([bytes, ms, tag] {
+    Sent last_sent() {
+        std::lock_guard<std::mutex> lock(peer_.mutex);
+        return peer_.sent.empty() ? Sent{} : peer_.sent.back();
+    }
+    // Answers from another thread after ms with the copy-data code, as Everything's reply reaches
+    // the reply window.
+    void answer_later(uintptr_t code, std::vector<uint8_t> bytes, int ms) {
+        threads_.emplace_back([bytes, ms, code] {
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-            everything_client_deliver(tag, bytes.data(), bytes.size());
+            everything_client_deliver(code, bytes.data(), bytes.size());
         });
     }
 
@@ -276,12 +289,12 @@ protected:
 TEST_F(EverythingQuery, ResultsForEachWayEverythingAnswers) {
     const auto v2_rows = [](const Sent& s) {
         if (s.code != kEverythingCodeQueryV2) return kEverythingSendRefused;
-        deliver(reply_for(s.text));  // answered while the send is still running
+        deliver(s, reply_for(s.text));  // answered while the send is still running
         return kEverythingSendAccepted;
     };
     const auto v1_only = [](const Sent& s) {
         if (s.code != kEverythingCodeQueryV1) return kEverythingSendRefused;
-        deliver(ev_list_v1({{s.text + u".v1", u"C:\\old"}}));
+        deliver(s, ev_list_v1({{s.text + u".v1", u"C:\\old"}}));
         return kEverythingSendAccepted;
     };
     struct Case {
@@ -325,34 +338,67 @@ TEST_F(EverythingQuery, ResultsForEachWayEverythingAnswers) {
 }
 
 TEST_F(EverythingQuery, RepliesThatAreNotForTheWaitingQueryAreIgnored) {
-    peer_.on_send = [](const Sent&) { return kEverythingSendAccepted; };
-    answer_later(reply_for(u"wrongtag"), 30, 2);  // another copy-data code
-    answer_later({}, 60);                         // an empty copy
+    peer_.on_send = [this](const Sent& s) {
+        answer_later(s.reply_id + 1, reply_for(u"otherid"), 30);  // a code no query waits for
+        answer_later(s.reply_id, {}, 60);                          // an empty copy
+        return kEverythingSendAccepted;
+    };
     Rows rows;
     EXPECT_EQ(everything_query(u"alpha", &rows.list, 0, 0, nullptr), 2);
     EXPECT_EQ(rows.count(), 0);
-    // Nobody waits now: a reply is dropped, not kept for later.
+    // Nobody waits now: the query's own reply is dropped, not kept for later.
     std::vector<uint8_t> stray = reply_for(u"stray");
-    EXPECT_EQ(everything_client_deliver(kEverythingReplyTag, stray.data(), stray.size()), 0);
+    EXPECT_EQ(everything_client_deliver(last_sent().reply_id, stray.data(), stray.size()), 0);
 }
 
-// A reply that comes after its query gave up must not become the next query's answer.
-TEST_F(EverythingQuery, LateReplyNeverReachesTheNextQuery) {
-    std::vector<uint8_t> late;
-    peer_.on_send = [](const Sent&) { return kEverythingSendAccepted; };
-    Rows beta;
-    EXPECT_EQ(everything_query(u"beta", &beta.list, 0, 0, nullptr), 2);
-    deliver(reply_for(u"beta"));  // beta's answer, after beta stopped waiting
-
-    peer_.on_send = [this](const Sent& s) {
-        answer_later(reply_for(s.text), 40);  // a prompt answer, but not inside the send
-        return kEverythingSendAccepted;
+// Every record carries its own reply code, and a reply is taken only with the code of the record
+// that is waiting for it.
+TEST_F(EverythingQuery, EveryRecordHasItsOwnReplyCode) {
+    peer_.on_send = [](const Sent& s) {
+        if (s.code == kEverythingCodeQueryV1) deliver(s, ev_list_v1({{s.text + u".v1", u"C:\\old"}}));
+        return s.code == kEverythingCodeQueryV2 ? kEverythingSendRefused : kEverythingSendAccepted;
     };
-    for (const char16_t* text : {u"gamma", u"delta"}) {
-        Rows rows;
-        ASSERT_EQ(everything_query(text, &rows.list, 0, 0, nullptr), 0) << s8(text);
-        ASSERT_EQ(rows.count(), 1);
-        EXPECT_EQ(s8(rows[0].title), s8(text) + ".txt");
+    Rows a, b;
+    ASSERT_EQ(everything_query(u"one", &a.list, 0, 0, nullptr), 0);
+    ASSERT_EQ(everything_query(u"two", &b.list, 0, 0, nullptr), 0);
+    std::lock_guard<std::mutex> lock(peer_.mutex);
+    ASSERT_EQ(peer_.sent.size(), 4u);  // V2 refused then V1, twice
+    for (size_t i = 0; i < peer_.sent.size(); ++i)
+        for (size_t j = i + 1; j < peer_.sent.size(); ++j) EXPECT_NE(peer_.sent[i].reply_id, peer_.sent[j].reply_id);
+}
+
+// A reply that comes after its query gave up, whether the reply wait or the send itself timed out,
+// never becomes a later query's answer, even when it arrives while that query waits.
+TEST_F(EverythingQuery, LateReplyNeverReachesALaterQuery) {
+    struct Case {
+        const char* what;
+        EverythingSend first_send;
+    } cases[] = {
+        {"the reply wait timed out", kEverythingSendAccepted},
+        {"the send timed out", kEverythingSendFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const EverythingSend first = c.first_send;
+        peer_.on_send = [first](const Sent&) { return first; };
+        Rows beta;
+        EXPECT_EQ(everything_query(u"beta", &beta.list, 0, 0, nullptr), 2);
+        const Sent beta_sent = last_sent();
+        deliver(beta_sent, reply_for(u"beta"));  // after beta stopped waiting
+
+        peer_.on_send = [this, beta_sent](const Sent& s) {
+            answer_later(beta_sent.reply_id, reply_for(u"beta"), 5);  // beta's answer, late, during this wait
+            answer_later(s.reply_id, reply_for(s.text), 60);           // then this query's own
+            return kEverythingSendAccepted;
+        };
+        for (const char16_t* text : {u"gamma", u"delta"}) {
+            Rows rows;
+            ASSERT_EQ(everything_query(text, &rows.list, 0, 0, nullptr), 0) << s8(text);
+            ASSERT_EQ(rows.count(), 1);
+            EXPECT_EQ(s8(rows[0].title), s8(text) + ".txt");
+        }
+        for (auto& t : threads_) t.join();
+        threads_.clear();
     }
 }
 
@@ -370,7 +416,7 @@ TEST_F(EverythingQuery, ShutdownLeavesARunningQueryItsMemory) {
     const auto waited = std::chrono::steady_clock::now() - t0;
     EXPECT_LT(waited, std::chrono::milliseconds(1000));  // shutdown does not wait the query out
     // The query's reply still lands in memory it owns (the sanitizers see any use after free).
-    deliver(reply_for(u"slow"));
+    deliver(last_sent(), reply_for(u"slow"));
     worker.join();
     EXPECT_EQ(result.load(), 0);
     Rows after;
@@ -381,29 +427,27 @@ TEST_F(EverythingQuery, ShutdownLeavesARunningQueryItsMemory) {
 TEST_F(EverythingQuery, ExplanatoryRowsForEachOutcome) {
     struct Case {
         const char* what;
-        bool running;
         EverythingSend send;
         const char16_t* text;
         const char* title;
         const char* subtitle;
-        int32_t score;
+        IndexerStatus status;  // a failure is shown but never kept as the answer
     } cases[] = {
-        {"not running", false, kEverythingSendAccepted, u"x", "Everything IPC error",
-         "Everything is not running or IPC is disabled", 100},
-        {"no reply", true, kEverythingSendAccepted, u"x", "Everything IPC error",
-         "Everything did not reply before the query timed out", 100},
-        {"refused", true, kEverythingSendRefused, u"x", "Everything IPC error", "Everything rejected the IPC query", 100},
-        {"empty text", true, kEverythingSendAccepted, u"", "No Everything results", "Filename: \"\"", 1},
+        {"no reply", kEverythingSendAccepted, u"x", "Everything IPC error",
+         "Everything did not reply before the query timed out", kIndexerFailed},
+        {"refused", kEverythingSendRefused, u"x", "Everything IPC error", "Everything rejected the IPC query",
+         kIndexerFailed},
+        {"empty text", kEverythingSendAccepted, u"", "No Everything results", "Filename: \"\"", kIndexerDone},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        peer_.running = c.running;
         const EverythingSend send = c.send;
         peer_.on_send = [send](const Sent&) { return send; };
         for (int paged = 0; paged < 2; ++paged) {
             Rows rows;
-            if (paged) everything_search_paged(c.text, c.text, &rows.list, 0, 2000);
-            else everything_search_capped(c.text, &rows.list);
+            const IndexerStatus status = paged ? everything_search_paged(c.text, nullptr, c.text, &rows.list, 0, 2000)
+                                               : everything_search_capped(c.text, nullptr, &rows.list, 0);
+            EXPECT_EQ(status, c.status);
             if (!paged && !*c.text) {
                 EXPECT_EQ(rows.count(), 0);  // the capped search says nothing for no text
                 continue;
@@ -413,27 +457,92 @@ TEST_F(EverythingQuery, ExplanatoryRowsForEachOutcome) {
             EXPECT_EQ(s8(rows[0].subtitle), c.subtitle);
             EXPECT_EQ(rows[0].kind, kKindInfo);
             EXPECT_EQ(rows[0].tag, '?');
-            EXPECT_EQ(rows[0].score, c.score);
+            EXPECT_EQ(rows[0].score, 1);  // below any real result
             EXPECT_EQ(rows[0].path, nullptr);
         }
     }
     // A matching query that finds nothing quotes it, cut to 259 characters.
-    peer_.running = true;
-    peer_.on_send = [](const Sent&) {
-        deliver(ev_list_v2({}));
+    peer_.on_send = [](const Sent& s) {
+        deliver(s, ev_list_v2({}));
         return kEverythingSendAccepted;
     };
     const std::u16string very_long(300, u'q');
     Rows rows;
-    everything_search_paged(very_long.c_str(), nullptr, &rows.list, 0, 2000);
+    everything_search_paged(very_long.c_str(), nullptr, nullptr, &rows.list, 0, 2000);
     ASSERT_EQ(rows.count(), 1);
     EXPECT_EQ(s8(rows[0].subtitle), "Filename: \"" + std::string(259, 'q') + "\"");
+}
+
+// Everything chosen but not running: a way forward instead of an error, to start it when it is
+// installed (found the way its installer leaves it) or to get it, and to switch to Windows Search.
+TEST_F(EverythingQuery, NotRunningLeadsOnToStartItOrToWindowsSearch) {
+    const std::u16string kKey = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Everything";
+    struct Case {
+        const char* what;
+        std::function<void(FakeWorld&)> install;
+        const char* program;  // null: not installed
+    } cases[] = {
+        {"not installed", [](FakeWorld&) {}, nullptr},
+        {"the machine's entry names its folder",
+         [&](FakeWorld& w) {
+             w.registry.set_string(RegistryRoot::LocalMachine, kKey, u"InstallLocation", u"D:\\Tools\\Everything\\",
+                                   win::kRegSz, RegistryView::Bits64);
+             w.files.add_file(u"D:\\Tools\\Everything\\Everything.exe", "");
+         },
+         "D:\\Tools\\Everything\\Everything.exe"},
+        {"the user's 32-bit entry names its icon",
+         [&](FakeWorld& w) {
+             w.registry.set_string(RegistryRoot::CurrentUser, kKey, u"DisplayIcon",
+                                   u"\"C:\\Users\\user\\Apps\\Everything\\Everything.exe\",0", win::kRegSz,
+                                   RegistryView::Bits32);
+             w.files.add_file(u"C:\\Users\\user\\Apps\\Everything\\Everything.exe", "");
+         },
+         "C:\\Users\\user\\Apps\\Everything\\Everything.exe"},
+        {"an entry whose program is gone, the usual folder",
+         [&](FakeWorld& w) {
+             w.registry.set_string(RegistryRoot::LocalMachine, kKey, u"InstallLocation", u"D:\\Gone", win::kRegSz,
+                                   RegistryView::Bits64);
+             w.files.add_file(u"C:\\Program Files\\Everything\\Everything.exe", "");
+         },
+         "C:\\Program Files\\Everything\\Everything.exe"},
+        {"a folder named like the program", [](FakeWorld& w) { w.files.add_folder(u"C:\\Program Files\\Everything\\Everything.exe"); },
+         nullptr},
+    };
+    peer_.running = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeWorld world;
+        PlatformScope scope(world.platform());
+        c.install(world);
+        Rows rows;
+        EXPECT_EQ(everything_backend_search(u"report", 0, nullptr, u"report", &rows.list, 0, 0), kIndexerFailed);
+        ASSERT_EQ(rows.count(), 2);
+        const Row& first = rows[0];
+        if (c.program) {
+            EXPECT_EQ(s8(first.title), "Start Everything");
+            EXPECT_EQ(s8(first.subtitle), "Everything is not running - start it in the background");
+            EXPECT_EQ(s8(first.target), "\"" + std::string(c.program) + "\" -startup");
+        } else {
+            EXPECT_EQ(s8(first.title), "Get Everything");
+            EXPECT_EQ(s8(first.subtitle), "Everything is not installed - get it at www.voidtools.com/downloads/");
+            EXPECT_EQ(s8(first.target), "https://www.voidtools.com/downloads/");
+        }
+        EXPECT_EQ(first.kind, kKindSettings);
+        EXPECT_EQ(first.score, 2);
+        const Row& other = rows[1];
+        EXPECT_EQ(s8(other.title), "Use Windows Search");
+        EXPECT_EQ(other.kind, kKindOptIndexer);
+        EXPECT_EQ(other.number, kIndexerWindowsSearch);
+        EXPECT_EQ(other.score, 1);
+        for (int32_t i = 0; i < rows.count(); ++i) EXPECT_EQ(rows[i].tag, '?');
+    }
+    EXPECT_TRUE(codes().empty());
 }
 
 TEST_F(EverythingQuery, ReceiverMissingIsSaidApart) {
     everything_ipc_shutdown();
     Rows rows;
-    everything_search_paged(u"x", nullptr, &rows.list, 0, 2000);
+    everything_search_paged(u"x", nullptr, nullptr, &rows.list, 0, 2000);
     ASSERT_EQ(rows.count(), 1);
     EXPECT_EQ(s8(rows[0].subtitle), "Kestrune IPC receiver is unavailable");
     EXPECT_TRUE(codes().empty());
@@ -442,56 +551,143 @@ TEST_F(EverythingQuery, ReceiverMissingIsSaidApart) {
 
 TEST_F(EverythingQuery, BackendSendsEverythingsOwnSyntax) {
     peer_.on_send = [](const Sent& s) {
-        deliver(reply_for(s.text.substr(0, 8)));
+        deliver(s, reply_for(s.text));
         return kEverythingSendAccepted;
     };
+    using Texts = std::vector<std::string>;
     struct Case {
         const char* what;
         std::function<void(RowList*)> call;
-        const char* text;
+        Texts texts;  // the names that start with the query first, then the rest
         uint32_t max;
     } cases[] = {
-        {"plain, capped", [](RowList* r) { everything_backend_search(u"abc", 0, nullptr, u"abc", r, 0, 0); }, "abc", 50},
+        {"plain, capped", [](RowList* r) { everything_backend_search(u"abc def", 0, nullptr, u"abc", r, 0, 0); },
+         {"startwith:abc def", "abc def"}, 50},
         {"folders only with extensions, many",
          [](RowList* r) { everything_backend_search(u"abc", 1, u"exe;lnk;appref-ms", u"abc", r, 0, 1); },
-         "folder: abc ext:exe;lnk;appref-ms", 2000},
+         {"folder: startwith:abc ext:exe;lnk;appref-ms", "folder: abc ext:exe;lnk;appref-ms"}, 2000},
         {"inside a folder", [](RowList* r) { everything_backend_search_in_folder(u"notes", u"C:\\Work\\", u"notes", r, 0); },
-         "path:\"C:\\Work\\\" notes", 2000},
+         {"path:\"C:\\Work\\\" startwith:notes", "path:\"C:\\Work\\\" notes"}, 2000},
+        // A first word that is Everything's own syntax, a pattern or a path takes no "startwith:".
+        {"a pattern", [](RowList* r) { everything_backend_search(u"*.pdf", 0, nullptr, u"*.pdf", r, 0, 1); }, {"*.pdf"}, 2000},
+        {"a function", [](RowList* r) { everything_backend_search(u"ext:pdf tax", 0, nullptr, u"", r, 0, 0); },
+         {"ext:pdf tax"}, 50},
+        {"a path", [](RowList* r) { everything_backend_search(u"docs\\tax", 0, nullptr, u"", r, 0, 0); }, {"docs\\tax"}, 50},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         peer_.sent.clear();
         Rows rows;
         c.call(&rows.list);
-        ASSERT_EQ(peer_.sent.size(), 1u);
-        EXPECT_EQ(u8(peer_.sent[0].text), c.text);
-        EXPECT_EQ(peer_.sent[0].max, c.max);
-        EXPECT_EQ(peer_.sent[0].offset, 0u);
-        EXPECT_EQ(rows.count(), 1);
+        Texts texts;
+        for (const Sent& sent : peer_.sent) {
+            texts.push_back(u8(sent.text));
+            EXPECT_EQ(sent.max, c.max);
+            EXPECT_EQ(sent.offset, 0u);
+        }
+        EXPECT_EQ(texts, c.texts);
+        EXPECT_EQ(rows.count(), static_cast<int32_t>(c.texts.size()));
     }
     // The text sent stops at 2047 characters.
     peer_.sent.clear();
     const std::u16string huge(5000, u'h');
     Rows rows;
     everything_backend_search(huge.c_str(), 1, u"exe", nullptr, &rows.list, 0, 0);
-    ASSERT_EQ(peer_.sent.size(), 1u);
-    EXPECT_EQ(peer_.sent[0].text.size(), 2047u);
+    ASSERT_EQ(peer_.sent.size(), 2u);
+    for (const Sent& sent : peer_.sent) EXPECT_EQ(sent.text.size(), 2047u);
+}
+
+// What Everything itself answers for a search text: the matching names sorted by name, the
+// "startwith:" names alone when asked, max from offset.
+std::vector<EvItem> everything_answer(const std::vector<EvItem>& items, const Sent& s) {
+    std::u16string text = s.text;
+    const bool prefix = text.rfind(u"startwith:", 0) == 0;
+    if (prefix) text = text.substr(10);
+    std::vector<EvItem> found;
+    for (const EvItem& it : items) {
+        const size_t at = it.name.find(text);
+        if (prefix ? at == 0 : at != std::u16string::npos) found.push_back(it);
+    }
+    std::sort(found.begin(), found.end(), [](const EvItem& a, const EvItem& b) { return a.name < b.name; });
+    found.erase(found.begin(), found.begin() + std::min<size_t>(s.offset, found.size()));
+    if (found.size() > s.max) found.resize(s.max);
+    return found;
+}
+
+// The best candidates reach the ranking: with thousands of names that sort before it, the name
+// that starts with the query still comes back, once.
+TEST_F(EverythingQuery, NamesThatStartWithTheQueryComeFirst) {
+    std::vector<EvItem> items;
+    for (int i = 0; i < 3000; ++i) items.push_back(EvItem{u"a report " + u16(std::to_string(10000 + i)) + u".txt", u"C:\\d"});
+    items.push_back(EvItem{u"report.docx", u"C:\\d"});
+    items.push_back(EvItem{u"reports", u"C:\\d", 1});
+    peer_.on_send = [&items](const Sent& s) {
+        deliver(s, ev_list_v2(everything_answer(items, s)));
+        return kEverythingSendAccepted;
+    };
+    for (int many = 0; many < 2; ++many) {
+        SCOPED_TRACE(many ? "many" : "capped");
+        Rows rows;
+        everything_backend_search(u"report", 0, nullptr, u"report", &rows.list, 0, many);
+        std::vector<std::string> titles;
+        for (int32_t i = 0; i < rows.count(); ++i) titles.push_back(s8(rows[i].title));
+        EXPECT_EQ(std::count(titles.begin(), titles.end(), "report.docx"), 1);
+        EXPECT_EQ(std::count(titles.begin(), titles.end(), "reports"), 1);
+        EXPECT_EQ(rows.count(), many ? 2002 : 52);  // the two names, then a full page of the rest
+    }
+}
+
+// A search cut short by a newer request says so, adds no explanatory row and asks nothing more.
+TEST_F(EverythingQuery, ASearchCutShortSaysSoAndAsksNoMore) {
+    workers_fail_thread_start(3);  // requests are live while the lanes are up; no lane thread needed
+    workers_start();
+    struct Case {
+        const char* what;
+        int many;
+        int stale_at_send;  // the user types on while this send is answered; -1: before the search
+        size_t sends;
+    } cases[] = {
+        {"capped, stale before", 0, -1, 0},
+        {"capped, stale during the first request", 0, 0, 1},
+        {"many, stale during the first request", 1, 0, 1},
+        {"many, stale during the first full page", 1, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        peer_.sent.clear();
+        const int32_t generation = search_generation_next();
+        if (c.stale_at_send < 0) search_generation_next();
+        const int at = c.stale_at_send;
+        peer_.on_send = [this, at](const Sent& s) {
+            if (static_cast<int>(peer_.sent.size()) - 1 == at) search_generation_next();
+            // A few names start with the query, a full page of others contain it.
+            std::vector<EvItem> page(s.text.rfind(u"startwith:", 0) == 0 ? 3 : s.max, EvItem{u"f", u"C:\\p"});
+            for (size_t i = 0; i < page.size(); ++i) page[i].name = u"f" + u16(std::to_string(s.offset + i));
+            deliver(s, ev_list_v2(page));
+            return kEverythingSendAccepted;
+        };
+        Rows rows;
+        EXPECT_EQ(everything_backend_search(u"f", 0, nullptr, u"f", &rows.list, generation, c.many), kIndexerCutShort);
+        EXPECT_EQ(peer_.sent.size(), c.sends);
+        for (int32_t i = 0; i < rows.count(); ++i) EXPECT_NE(rows[i].tag, '?');
+    }
 }
 
 TEST_F(EverythingQuery, PagedSearchAsksForTheNextPageOnlyWithoutALimit) {
     peer_.on_send = [](const Sent& s) {
         std::vector<EvItem> page(s.offset == 0 ? 2000 : 3, EvItem{u"f", u"C:\\p"});
-        deliver(ev_list_v2(page));
+        for (size_t i = 0; i < page.size(); ++i) page[i].name = u"f" + u16(std::to_string(s.offset + i));
+        deliver(s, ev_list_v2(page));
         return kEverythingSendAccepted;
     };
     Rows limited;
-    everything_search_paged(u"f", nullptr, &limited.list, 0, 2000);
+    everything_search_paged(u"f", nullptr, nullptr, &limited.list, 0, 2000);
     EXPECT_EQ(limited.count(), 2000);
     ASSERT_EQ(peer_.sent.size(), 1u);
 
     peer_.sent.clear();
     Rows all;
-    everything_search_paged(u"f", nullptr, &all.list, 0, 0);
+    everything_search_paged(u"f", nullptr, nullptr, &all.list, 0, 0);
     EXPECT_EQ(all.count(), 2003);
     ASSERT_EQ(peer_.sent.size(), 2u);
     EXPECT_EQ(peer_.sent[1].offset, 2000u);

@@ -161,29 +161,33 @@ TEST_F(MainViewTest, FinalListAfterItsPreviewKeepsTheUsersRow) {
     const int32_t g = search_generation_newest();
     on_preview(g, rows(12));
     frame();
-    for (int i = 0; i < 9; ++i) key(vk::kDown);
-    frame();
-    ASSERT_EQ(selection(), 1);  // moves are one frame's request: the last one counts
-    for (int i = 0; i < 8; ++i) {
-        key(vk::kDown);
-        frame();
-    }
-    ASSERT_EQ(selection(), 9);
+    // A row picked on the preview (a click) stays picked, scrolled as it was, in the final list.
+    view_current_list().selection = 9;
+    view_scroll_into_view();
     const int scroll = view_current_list().scroll;
     EXPECT_GT(scroll, 0);
-
     on_results(g, rows(15, u"Final "));
     frame();
     EXPECT_EQ(selection(), 9);
     EXPECT_EQ(view_current_list().scroll, scroll);
     EXPECT_EQ(u8(view_selected_row()->title), "Final 9");
 
-    // A final list too short for that row starts over; so does a list of a newer search.
-    on_preview(g, rows(12));
-    view_current_list().selection = 9;
-    on_results(g, rows(4));
-    EXPECT_EQ(selection(), 0);
+    // Keys wait for the final list: nine Downs pressed over a preview move nine rows of it.
     type("x");
+    on_preview(search_generation_newest(), rows(12));
+    for (int i = 0; i < 9; ++i) key(vk::kDown);
+    frame();
+    EXPECT_EQ(selection(), 0);
+    on_results(search_generation_newest(), rows(15, u"Final "));
+    EXPECT_EQ(u8(view_selected_row()->title), "Final 9");
+
+    // A final list too short for the row starts over; so does a list of a newer search.
+    type("y");
+    on_preview(search_generation_newest(), rows(12));
+    view_current_list().selection = 9;
+    on_results(search_generation_newest(), rows(4));
+    EXPECT_EQ(selection(), 0);
+    type("z");
     view_current_list().selection = 3;
     results(8);
     EXPECT_EQ(selection(), 0);
@@ -512,11 +516,9 @@ TEST_F(MainViewTest, SearchBoxTextCaretAndSelection) {
     // A text longer than the box is shifted so the caret at its end stays inside.
     view_show_reset();
     frame();
-    // Typed between two frames, characters stop at the UI core's 32-byte buffer.
+    // Typed between two frames, a burst longer than the UI core's 32-byte buffer arrives whole.
     type(std::string(120, 'w').c_str());
-    EXPECT_EQ(s().box.length, 31);
-    box_set_text(s().box, std::string(120, 'w').c_str(), 120);
-    frame();
+    EXPECT_EQ(s().box.length, 120);
     d = frame();
     const int box_right = 5 + 768 - 10;
     const int caret_x = s().box.text_origin + 120 * 8;
@@ -651,11 +653,13 @@ TEST_F(MainViewTest, MouseSelectsAndDoubleClickQueuesTheRow) {
     ASSERT_TRUE(view_take_pending(&row, &mods));
     EXPECT_EQ(u8(row.title), "Row 3");
     EXPECT_FALSE(view_take_pending(&row, &mods));
+    view_action_finished();
 
     // Enter queues the selection with its modifiers; the footer press asks to move the window.
     key(vk::kReturn, kModShift);
     ASSERT_TRUE(view_take_pending(&row, &mods));
     EXPECT_EQ(mods, kModShift);
+    view_action_finished();
     on_mouse_down(100, 62 + 7 * 52 + 10, UI_MOUSE_LEFT, false, 0);
     EXPECT_TRUE(s().move_window_requested);
 }

@@ -93,11 +93,6 @@ public:
         return l.rows && i >= 0 && i < l.rows->count ? u8(text_view(l.rows->items[i].title)) : "";
     }
     std::string box() { return std::string(s().box.text, static_cast<size_t>(s().box.length)); }
-    std::string pending_title() {
-        Row r;
-        int32_t mods;
-        return view_take_pending(&r, &mods) ? u8(text_view(r.title)) : "";
-    }
 
     FakeTextScope text;
 };
@@ -242,47 +237,7 @@ TEST_F(MenuLayerTest, ChooseShellHandsTheFolderOver) {
     EXPECT_FALSE(s().pending.set);
 }
 
-// Typing a name and pressing Enter before its rows are shown must run a row of the new list.
-TEST_F(MenuLayerTest, EnterWaitsForTheNewestRows) {
-    type("no");
-    on_results(search_generation_newest(), rows(3, "Old "));
-    frame();
-    type("te", false);  // no frame yet: Enter comes with the characters
-    key(vk::kReturn);
-    EXPECT_FALSE(s().pending.set) << "the old list is not activated";
-    const int32_t gen = search_generation_newest();
-    EXPECT_EQ(u8(text_view(read_request().search_text)), "note");
-    on_results(gen - 1, rows(3, "Older "));  // late rows of an earlier text
-    EXPECT_FALSE(s().pending.set);
-    on_preview(gen, rows(3, "New "));
-    EXPECT_EQ(pending_title(), "New 0");
-
-    // Escape, another key or hiding before the rows arrive runs nothing.
-    const auto held_then = [&](auto cancel) {
-        type("x", false);
-        key(vk::kReturn);
-        cancel();
-        on_results(search_generation_newest(), rows(3, "Late "));
-        return pending_title();
-    };
-    EXPECT_EQ(held_then([&] { key(vk::kEscape); }), "");
-    EXPECT_EQ(held_then([&] { type("y"); }), "");
-    EXPECT_EQ(held_then([&] { view_hidden(); }), "");
-    view_show_reset();
-    frame();
-
-    // Rows that come more than a second late are not run either.
-    type("ab", false);
-    key(vk::kReturn);
-    world.clock.advance_ms(1001);
-    on_results(search_generation_newest(), rows(3, "Slow "));
-    EXPECT_EQ(pending_title(), "");
-
-    // With the rows shown, Enter runs at once.
-    key(vk::kReturn);
-    EXPECT_EQ(pending_title(), "Slow 0");
-}
-
+// Ctrl+Enter after typing and a move waits for the new rows too, and acts on the row moved to.
 TEST_F(MenuLayerTest, HeldEnterKeepsAMoveMadeAfterTyping) {
     on_results(search_generation_newest(), rows(3, "Old "));
     type("n");

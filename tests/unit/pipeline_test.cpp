@@ -146,8 +146,8 @@ TEST_F(Pipeline, DriveFilterScoresDrivesOrFallsBackToAPlainQuery) {
     clear_calls();
     w().indexer = {SeedRow{u"zzz notes", u"", u"C:\\zzz notes", u"C:\\zzz notes", kKindOpen, 80, 'W'}};
     run(u"\\zzz\\");  // no drive matches: the filter is searched as a folder query
-    EXPECT_EQ(search_test_calls(), (Calls{"drives", "search:zzz:0:1:zzz"}));
-    EXPECT_EQ(out_.count, 0);  // the indexer's row is not a folder
+    EXPECT_EQ(search_test_calls(), (Calls{"drives", "search:zzz:1:1:zzz"}));  // the index is asked for folders
+    EXPECT_EQ(out_.count, 0);  // the indexer's row is not a folder all the same
 }
 
 TEST_F(Pipeline, FolderQueriesKeepFoldersOnly) {
@@ -157,7 +157,7 @@ TEST_F(Pipeline, FolderQueriesKeepFoldersOnly) {
     }
     w().indexer.push_back(SeedRow{u"file.txt", u"", u"C:\\file.txt", u"C:\\file.txt", kKindOpen, 99, 'W'});
     run(u"docs\\");
-    EXPECT_EQ(search_test_calls(), Calls{"search:docs:0:1:docs"});
+    EXPECT_EQ(search_test_calls(), Calls{"search:docs:1:1:docs"});  // the index is asked for folders
     EXPECT_EQ(out_.count, 60);  // folders only, no cap
     options_toggle_folders_only();
     run(u"docs");
@@ -234,6 +234,45 @@ TEST_F(Pipeline, CacheAnswersRepeatsUntilTheGenerationMoves) {
     w().invalidate_in_apps = false;
     run(u"qqqy");
     EXPECT_EQ(search_test_calls().size(), 16u);
+}
+
+// An answer the indexer cut short (its request went stale) holds part of the files: it is never
+// served for its text again, whichever form of query asked.
+TEST_F(Pipeline, AListTheIndexerCutShortIsNotCached) {
+    w().indexer = numbered("part", 2, 100, 'W', kKindOpen);
+    for (const char16_t* text : {u"quar", u"quar\\", u"*.quar"}) {
+        SCOPED_TRACE(u8s(text));
+        clear_calls();
+        w().cut_short = true;
+        run(text);
+        w().cut_short = false;
+        run(text);
+        run(text);
+        size_t searches = 0;
+        for (const std::string& c : search_test_calls()) searches += c.rfind("search:", 0) == 0;
+        EXPECT_EQ(searches, 2u);  // the cut answer was not kept; the complete one was
+    }
+    options_toggle_folders_only();
+    clear_calls();
+    w().cut_short = true;
+    run(u"quar");
+    w().cut_short = false;
+    run(u"quar");
+    EXPECT_EQ(search_test_calls().size(), 2u);
+}
+
+// Information and guidance rows rank below every real match, whatever their score and whatever
+// the history adds to them.
+TEST_F(Pipeline, GuidanceRowsSitBelowEveryRealMatch) {
+    w().apps = {SeedRow{u"Kestrune Marker Probe", u"Application", u"C:\\m.lnk", u"C:\\m.lnk", kKindOpen, 40, 'A'}};
+    w().indexer = {SeedRow{u"Windows Search is off", u"", u"", u"", kKindIndexingOptions, 100, '?'},
+                   SeedRow{u"Get Everything", u"", u"", u"https://www.voidtools.com/downloads/", kKindSettings, 90, '?'}};
+    Row launched{};
+    launched.title = const_cast<char16_t*>(u"Windows Search is off");
+    launched.kind = kKindIndexingOptions;
+    for (int i = 0; i < 10; ++i) history_record(&launched);  // the boost alone would keep it above the app
+    run(u"kestrune marker");
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Kestrune Marker Probe", "Windows Search is off", "Get Everything"}));
 }
 
 TEST_F(Pipeline, AfterAnInvalidationTheKeysStaleSlotIsReused) {

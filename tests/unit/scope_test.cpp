@@ -298,6 +298,7 @@ TEST_F(ScopeTest, CtrlEnterActsOnThePath) {
         Row ran;
         int32_t mods = 0;
         const bool queued = view_take_pending(&ran, &mods);
+        view_action_finished();
         EXPECT_EQ(queued ? ran.kind : -1, c.kind);
         if (!queued) continue;
         EXPECT_EQ(text_view(ran.target), std::u16string_view(c.path));

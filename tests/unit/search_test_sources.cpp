@@ -88,8 +88,8 @@ void apps_view(const char16_t* text, RowList* out, int32_t) {
     add_rows(out, {SeedRow{text, u"apps view", u"", u"", kKindOpen, 100, 'A'}});
 }
 
-void search(const char16_t* q, int folders_only, const char16_t*, const char16_t* highlight, RowList* out,
-            int32_t generation, int many) {
+IndexerStatus search(const char16_t* q, int folders_only, const char16_t*, const char16_t* highlight, RowList* out,
+                     int32_t generation, int many) {
     log_call("search:" + u8s(q) + ":" + std::to_string(folders_only) + ":" + std::to_string(many) + ":" + u8s(highlight));
     if (g_world->block_search.load()) {
         g_world->searches_running.fetch_add(1);
@@ -99,14 +99,16 @@ void search(const char16_t* q, int folders_only, const char16_t*, const char16_t
         g_world->searches_running.fetch_sub(1);
     }
     add_rows(out, snapshot(g_world->indexer));
+    return g_world->cut_short.load() ? kIndexerCutShort : kIndexerDone;
 }
-void search_in_folder(const char16_t* name, const char16_t* folder, const char16_t*, RowList* out, int32_t) {
+IndexerStatus search_in_folder(const char16_t* name, const char16_t* folder, const char16_t*, RowList* out, int32_t) {
     log_call("in_folder:" + u8s(folder) + ":" + u8s(name));
     if (g_world->echo_folder) {
         add_rows(out, {SeedRow{name, u"scoped", u"", u"", kKindOpen, 100, 'E'}});
-        return;
+        return kIndexerDone;
     }
     add_rows(out, snapshot(g_world->indexer));
+    return kIndexerDone;
 }
 
 }  // namespace
@@ -131,6 +133,7 @@ SearchTestSources::SearchTestSources(int32_t indexer_id) {
     w.block_search = false;
     w.block_ignores_stale = false;
     w.release = false;
+    w.cut_short = false;
     PipelineSources s{};
     s.run_tool = tool;
     s.kill_rows = kill;

@@ -35,6 +35,7 @@ struct SearchTestWorld {
     std::atomic<bool> block_search{false};
     std::atomic<bool> block_ignores_stale{false};
     std::atomic<bool> release{false};
+    std::atomic<bool> cut_short{false};  // search reports its answer as cut short
     std::atomic<int> searches_running{0};
 };
 

@@ -27,25 +27,41 @@ const std::string kHead = "SELECT TOP 50 System.ItemName, System.ItemFolderPathD
 const std::string kHead2000 = "SELECT TOP 2000 System.ItemName, System.ItemFolderPathDisplay FROM SYSTEMINDEX WHERE ";
 const std::string kFolderX =
     " AND (System.ItemFolderPathDisplay = 'C:\\X' OR System.ItemFolderPathDisplay LIKE 'C:\\X\\%')";
+const std::string kOrder = " ORDER BY System.Search.Rank DESC";
+const std::string kFoldersAlone = " AND System.Kind = 'folder'";
 
 struct SqlCase {
     const char* query;
     const char16_t* folder;
     const char16_t* extensions;
     int32_t limit;
-    std::string contains;  // empty: the form fails
+    std::string contains;  // without the order every statement ends with; empty: the form fails
     std::string like;
+    bool folders_only = false;
 };
+
+WsQuery ws_query(const char16_t* q, const char16_t* folder, const char16_t* extensions, int32_t limit,
+                 bool folders_only = false) {
+    WsQuery w;
+    w.query = q;
+    w.folder = folder;
+    w.extensions = extensions;
+    w.limit = limit;
+    w.folders_only = folders_only;
+    return w;
+}
 
 std::string build(bool contains_form, const SqlCase& c) {
     char16_t buf[kWsSqlCap];
     std::u16string q = u16(c.query);
-    bool ok = contains_form ? ws_sql_contains(q.c_str(), c.folder, c.extensions, c.limit, buf, kWsSqlCap)
-                            : ws_sql_like(q.c_str(), c.folder, c.extensions, c.limit, buf, kWsSqlCap);
+    const WsQuery w = ws_query(q.c_str(), c.folder, c.extensions, c.limit, c.folders_only);
+    bool ok = contains_form ? ws_sql_contains(w, buf, kWsSqlCap) : ws_sql_like(w, buf, kWsSqlCap);
     std::string text = u8(text_view(buf));
     EXPECT_EQ(ok, !text.empty()) << c.query;  // a failed build leaves no text behind
     return text;
 }
+
+std::string ordered(const std::string& statement) { return statement.empty() ? statement : statement + kOrder; }
 
 TEST(WindowsSearchSql, BuildsBothFormsCharacterForCharacter) {
     const SqlCase cases[] = {
@@ -99,10 +115,17 @@ TEST(WindowsSearchSql, BuildsBothFormsCharacterForCharacter) {
         {"ext:;;", nullptr, nullptr, 50, "", ""},
         {"EXT:.Png's", nullptr, nullptr, 0, kHead + "(System.FileExtension = '.Png''s')",
          kHead + "System.FileName LIKE '%' AND (System.FileExtension = '.Png''s')"},
+        // Folders alone: one more condition after the others, never the only CONTAINS condition.
+        {"report", nullptr, nullptr, 2000, kHead2000 + "CONTAINS(System.FileName, '\"report*\"')" + kFoldersAlone,
+         kHead2000 + "System.FileName LIKE '%report%'" + kFoldersAlone, true},
+        {"report", u"C:\\X\\", u"exe", 50,
+         kHead + "CONTAINS(System.FileName, '\"report*\"') AND (System.FileExtension = '.exe')" + kFolderX + kFoldersAlone,
+         kHead + "System.FileName LIKE '%report%' AND (System.FileExtension = '.exe')" + kFolderX + kFoldersAlone, true},
+        {"*", nullptr, nullptr, 50, "", kHead + "System.FileName LIKE '%%%'" + kFoldersAlone, true},
     };
     for (const SqlCase& c : cases) {
-        EXPECT_EQ(build(true, c), c.contains) << "CONTAINS of " << c.query;
-        EXPECT_EQ(build(false, c), c.like) << "LIKE of " << c.query;
+        EXPECT_EQ(build(true, c), ordered(c.contains)) << "CONTAINS of " << c.query;
+        EXPECT_EQ(build(false, c), ordered(c.like)) << "LIKE of " << c.query;
     }
 }
 
@@ -116,30 +139,32 @@ TEST(WindowsSearchSql, LimitsAndCuts) {
     // A term stops at 253 units, an extension entry at 126.
     char16_t buf[kWsSqlCap];
     std::u16string long_word(400, u'w');
-    ASSERT_TRUE(ws_sql_contains(long_word.c_str(), nullptr, nullptr, 50, buf, kWsSqlCap));
+    ASSERT_TRUE(ws_sql_contains(ws_query(long_word.c_str(), nullptr, nullptr, 50), buf, kWsSqlCap));
     EXPECT_NE(std::u16string(buf).find(u"'\"" + std::u16string(253, u'w') + u"*\"'"), std::u16string::npos);
     std::u16string long_ext = u"ext:" + std::u16string(300, u'e');
-    ASSERT_TRUE(ws_sql_contains(long_ext.c_str(), nullptr, nullptr, 50, buf, kWsSqlCap));
+    ASSERT_TRUE(ws_sql_contains(ws_query(long_ext.c_str(), nullptr, nullptr, 50), buf, kWsSqlCap));
     EXPECT_NE(std::u16string(buf).find(u"'." + std::u16string(63, u'e') + u"'"), std::u16string::npos);  // the list holds 63
     std::u16string given(200, u'g');
-    ASSERT_TRUE(ws_sql_contains(u"x", nullptr, given.c_str(), 50, buf, kWsSqlCap));
+    ASSERT_TRUE(ws_sql_contains(ws_query(u"x", nullptr, given.c_str(), 50), buf, kWsSqlCap));
     EXPECT_NE(std::u16string(buf).find(u"'." + std::u16string(63, u'g') + u"'"), std::u16string::npos);
 
     // Too long for 4096 units: the whole build fails and leaves nothing.
     std::u16string many;
     for (int i = 0; i < 300; ++i) many += u"ab ";
-    EXPECT_FALSE(ws_sql_contains(many.c_str(), nullptr, nullptr, 50, buf, kWsSqlCap));
+    EXPECT_FALSE(ws_sql_contains(ws_query(many.c_str(), nullptr, nullptr, 50), buf, kWsSqlCap));
     EXPECT_EQ(buf[0], 0);
-    EXPECT_TRUE(ws_sql_like(many.c_str(), nullptr, nullptr, 50, buf, kWsSqlCap));
+    EXPECT_TRUE(ws_sql_like(ws_query(many.c_str(), nullptr, nullptr, 50), buf, kWsSqlCap));
     std::u16string percent_folder = u"C:\\" + std::u16string(250, u'%') + u"\\";
     std::u16string percents(1000, u'%');
-    EXPECT_FALSE(ws_sql_like(percents.c_str(), percent_folder.c_str(), nullptr, 50, buf, kWsSqlCap));
+    EXPECT_FALSE(ws_sql_like(ws_query(percents.c_str(), percent_folder.c_str(), nullptr, 50), buf, kWsSqlCap));
     EXPECT_EQ(buf[0], 0);
-    // An exact fit and one unit more.
-    ASSERT_TRUE(ws_sql_like(u"a", nullptr, nullptr, 50, buf, kWsSqlCap));
+    // An exact fit and one unit more (the order at the end included).
+    const WsQuery a = ws_query(u"a", nullptr, nullptr, 50, true);
+    ASSERT_TRUE(ws_sql_like(a, buf, kWsSqlCap));
     size_t need = text_len(buf) + 1;
-    EXPECT_TRUE(ws_sql_like(u"a", nullptr, nullptr, 50, buf, need));
-    EXPECT_FALSE(ws_sql_like(u"a", nullptr, nullptr, 50, buf, need - 1));
+    EXPECT_TRUE(ws_sql_like(a, buf, need));
+    EXPECT_FALSE(ws_sql_like(a, buf, need - 1));
+    EXPECT_EQ(buf[0], 0);
 }
 
 TEST(WindowsSearchSql, SplitsTheFirstExtensionWord) {
@@ -319,22 +344,58 @@ TEST_F(WindowsSearch, AStaleRequestStopsBeforeTheNextBatch) {
         if (call == 0) search_generation_next();  // the user typed on while the first batch came
     };
     db().answers.push_back(FakeOleDbAnswer{.rows = numbered(u"C:\\d", 200)});
-    EXPECT_EQ(ws_execute(u"SELECT x", nullptr, &rows_, generation), 0);
+    EXPECT_EQ(ws_execute(u"SELECT x", nullptr, &rows_, generation), 1);  // cut short, and says so
     EXPECT_EQ(rows_.count, 64);
     expect_all_released();
     EXPECT_TRUE(db().has_source);
 }
 
+// A stale request runs no further statement: the provider cannot stop one once it runs (the slow
+// LIKE form least of all), and the next keystroke's search waits for this lane.
+TEST_F(WindowsSearch, AStaleRequestRunsNoFurtherStatement) {
+    lanes_up_without_threads();
+    struct Case {
+        const char* what;
+        int stale_at_call;  // the GetNextRows call of the CONTAINS rows during which the user types on; -1: before
+        size_t statements;
+    } cases[] = {
+        {"stale before the search", -1, 0},
+        {"stale while CONTAINS rows come", 0, 1},
+        {"stale as the last CONTAINS rows came", 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().statements.clear();
+        db().answers.clear();
+        rowlist_init(&rows_, arena_);
+        const int32_t generation = search_generation_next();
+        if (c.stale_at_call < 0) search_generation_next();
+        const int at = c.stale_at_call;
+        db().on_next_rows = [at](int32_t call) {
+            if (call == at) search_generation_next();
+        };
+        // CONTAINS finds 70 rows and no exact name: the LIKE form would be next.
+        db().answers.push_back(FakeOleDbAnswer{.rows = numbered(u"C:\\d", 70, u"quar")});
+        db().answers.push_back(FakeOleDbAnswer{.rows = numbered(u"C:\\e", 5, u"quar")});
+        EXPECT_EQ(ws_search(ws_query(u"quar", nullptr, nullptr, 2000), u"quar", &rows_, generation), 1);
+        EXPECT_EQ(db().statements.size(), c.statements);
+        EXPECT_EQ(kWindowsSearchBackend.search(u"quar", 0, nullptr, u"quar", &rows_, search_generation_newest() - 1, 0),
+                  kIndexerCutShort);
+        expect_all_released();
+    }
+    db().on_next_rows = nullptr;
+}
+
 TEST_F(WindowsSearch, LikeRunsOnlyWhenContainsIsNotConclusive) {
     // An exact title from CONTAINS: done.
     db().answers.push_back(FakeOleDbAnswer{.rows = {result(u"C:\\a", u"Report"), result(u"C:\\a", u"report-2.txt")}});
-    EXPECT_EQ(ws_search(u"report", nullptr, nullptr, u"report", &rows_, 50, 0), 0);
+    EXPECT_EQ(ws_search(ws_query(u"report", nullptr, nullptr, 50), u"report", &rows_, 0), 0);
     EXPECT_EQ(db().statements.size(), 1u);
     // As many rows as the limit: done.
     db().statements.clear();
     rowlist_init(&rows_, arena_);
     db().answers.push_back(FakeOleDbAnswer{.rows = numbered(u"C:\\a", 5, u"report-")});
-    EXPECT_EQ(ws_search(u"report", nullptr, nullptr, u"report", &rows_, 5, 0), 0);
+    EXPECT_EQ(ws_search(ws_query(u"report", nullptr, nullptr, 5), u"report", &rows_, 0), 0);
     EXPECT_EQ(db().statements.size(), 1u);
     // Otherwise the LIKE form runs too, and what it finds again is dropped (ignoring case).
     db().statements.clear();
@@ -342,14 +403,14 @@ TEST_F(WindowsSearch, LikeRunsOnlyWhenContainsIsNotConclusive) {
     db().answers.push_back(FakeOleDbAnswer{.rows = {result(u"C:\\a", u"my-report.txt"), result(u"C:\\a", u"report.doc")}});
     db().answers.push_back(FakeOleDbAnswer{.rows = {result(u"C:\\A", u"REPORT.DOC"), result(u"C:\\a", u"the-report.txt"),
                                                     result(u"C:\\a", u"The-Report.txt"), result(u"C:\\a", u"my-report.txt")}});
-    EXPECT_EQ(ws_search(u"report", nullptr, nullptr, u"report", &rows_, 50, 0), 0);
+    EXPECT_EQ(ws_search(ws_query(u"report", nullptr, nullptr, 50), u"report", &rows_, 0), 0);
     ASSERT_EQ(db().statements.size(), 2u);
     EXPECT_TRUE(text_contains_ci(db().statements[0].c_str(), u"CONTAINS("));
     EXPECT_TRUE(text_contains_ci(db().statements[1].c_str(), u"LIKE '%report%'"));
     EXPECT_EQ(paths(), (std::vector<std::string>{"C:\\a\\my-report.txt", "C:\\a\\report.doc", "C:\\a\\the-report.txt"}));
     // "*" has no CONTAINS form: the LIKE form alone.
     db().statements.clear();
-    EXPECT_EQ(ws_search(u"*", nullptr, nullptr, nullptr, &rows_, 50, 0), 0);
+    EXPECT_EQ(ws_search(ws_query(u"*", nullptr, nullptr, 50), nullptr, &rows_, 0), 0);
     ASSERT_EQ(db().statements.size(), 1u);
     EXPECT_TRUE(text_contains_ci(db().statements[0].c_str(), u"LIKE '%%%'"));
 }
@@ -357,37 +418,40 @@ TEST_F(WindowsSearch, LikeRunsOnlyWhenContainsIsNotConclusive) {
 TEST_F(WindowsSearch, ALikeFailureKeepsWhatContainsFound) {
     db().answers.push_back(FakeOleDbAnswer{.rows = {result(u"C:\\a", u"notes.txt")}});
     db().answers.push_back(FakeOleDbAnswer{.execute_result = win::kEFail});
-    EXPECT_EQ(ws_search(u"note", nullptr, nullptr, u"note", &rows_, 50, 0), 0);
+    EXPECT_EQ(ws_search(ws_query(u"note", nullptr, nullptr, 50), u"note", &rows_, 0), 0);
     EXPECT_EQ(paths(), std::vector<std::string>{"C:\\a\\notes.txt"});
     // With nothing found before it, the failure is the answer.
     rowlist_init(&rows_, arena_);
     db().answers.push_back(FakeOleDbAnswer{});
     db().answers.push_back(FakeOleDbAnswer{.execute_result = win::kEFail});
-    EXPECT_EQ(ws_search(u"note", nullptr, nullptr, u"note", &rows_, 50, 0), -1);
+    EXPECT_EQ(ws_search(ws_query(u"note", nullptr, nullptr, 50), u"note", &rows_, 0), -1);
     // A CONTAINS failure is one too.
     db().answers.push_back(FakeOleDbAnswer{.execute_result = win::kEFail});
-    EXPECT_EQ(ws_search(u"note", nullptr, nullptr, u"note", &rows_, 50, 0), -1);
+    EXPECT_EQ(ws_search(ws_query(u"note", nullptr, nullptr, 50), u"note", &rows_, 0), -1);
     // And SQL that does not fit in its LIKE form.
     db().statements.clear();
     std::u16string folder = u"C:\\" + std::u16string(250, u'%') + u"\\";
-    EXPECT_EQ(ws_search(std::u16string(1000, u'%').c_str(), folder.c_str(), nullptr, nullptr, &rows_, 50, 0), -1);
+    EXPECT_EQ(ws_search(ws_query(std::u16string(1000, u'%').c_str(), folder.c_str(), nullptr, 50), nullptr, &rows_, 0), -1);
     EXPECT_TRUE(db().statements.empty());
 }
 
-void expect_guidance(const RowList& rows) {
+// The two guidance rows: the first says what is wrong and opens Indexing Options, the second
+// leads to Everything; both rank below any real result.
+void expect_guidance(const RowList& rows, const char* title = "Windows Search is off",
+                     const char* subtitle = "Turn it on in Indexing Options, or switch indexer in Options") {
     ASSERT_EQ(rows.count, 2);
     const Row& off = rows.items[0];
-    EXPECT_EQ(text_view(off.title), u"Windows Search is off");
-    EXPECT_EQ(text_view(off.subtitle), u"Turn it on in Indexing Options, or switch indexer in Options");
+    EXPECT_EQ(u8(text_view(off.title)), title);
+    EXPECT_EQ(u8(text_view(off.subtitle)), subtitle);
     EXPECT_EQ(off.target, nullptr);
     EXPECT_EQ(off.kind, kKindIndexingOptions);
-    EXPECT_EQ(off.score, 100);
+    EXPECT_EQ(off.score, 2);
     const Row& get = rows.items[1];
     EXPECT_EQ(text_view(get.title), u"Get Everything");
     EXPECT_EQ(text_view(get.subtitle), u"Instant search by voidtools - www.voidtools.com/downloads/");
     EXPECT_EQ(text_view(get.target), u"https://www.voidtools.com/downloads/");
     EXPECT_EQ(get.kind, kKindSettings);
-    EXPECT_EQ(get.score, 90);
+    EXPECT_EQ(get.score, 1);
     for (int32_t i = 0; i < rows.count; ++i) EXPECT_EQ(rows.items[i].tag, tag::kInfo);
 }
 
@@ -400,6 +464,55 @@ TEST_F(WindowsSearch, TheRecordAnswersWithGuidanceWhenWindowsSearchIsOff) {
     kWindowsSearchBackend.search_in_folder(u"anything", u"C:\\X\\", nullptr, &rows_, 0);
     expect_guidance(rows_);
     EXPECT_TRUE(db().statements.empty());
+}
+
+// With the service running, the first row says which step failed instead of calling it off.
+TEST_F(WindowsSearch, ARunningWindowsSearchThatFailsSaysWhatFailed) {
+    db().service_running = true;
+    struct Case {
+        const char* what;
+        int32_t connect;
+        FakeOleDbAnswer answer;
+        const char* subtitle;
+    } cases[] = {
+        {"the data source", win::kClassNotRegistered, {},
+         "Its index could not be opened (error 0x80040154) - see Indexing Options, or switch indexer in Options"},
+        {"the statement", 0, FakeOleDbAnswer{.execute_result = static_cast<int32_t>(0x80040E14u)},
+         "It refused the query (error 0x80040E14) - see Indexing Options, or switch indexer in Options"},
+        {"the rows", 0, FakeOleDbAnswer{.rows = numbered(u"C:\\d", 3), .fail_next_rows_call = 0},
+         "Reading its results failed (error 0x80004005) - see Indexing Options, or switch indexer in Options"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rowlist_init(&rows_, arena_);
+        db().connect_result = c.connect;
+        db().answers.clear();
+        db().answers.push_back(c.answer);
+        EXPECT_EQ(kWindowsSearchBackend.search(u"notes", 0, nullptr, u"notes", &rows_, 0, 0), kIndexerFailed);
+        expect_guidance(rows_, "Windows Search did not answer", c.subtitle);
+    }
+    // A statement too long to send is no failure of Windows Search at all.
+    rowlist_init(&rows_, arena_);
+    db().connect_result = 0;
+    std::u16string folder = u"C:\\" + std::u16string(250, u'%') + u"\\";
+    kWindowsSearchBackend.search_in_folder(std::u16string(1000, u'%').c_str(), folder.c_str(), nullptr, &rows_, 0);
+    ASSERT_EQ(rows_.count, 1);
+    EXPECT_EQ(text_view(rows_.items[0].title), u"Search text too long");
+    EXPECT_EQ(rows_.items[0].kind, kKindInfo);
+}
+
+TEST_F(WindowsSearch, FoldersOnlyAsksTheIndexForFolders) {
+    db().answers.push_back(FakeOleDbAnswer{.rows = {result(u"C:\\a", u"reports"), result(u"C:\\b", u"reports old")}});
+    db().answers.push_back(FakeOleDbAnswer{});
+    EXPECT_EQ(kWindowsSearchBackend.search(u"reports", 1, nullptr, u"reports", &rows_, 0, 1), kIndexerDone);
+    ASSERT_FALSE(db().statements.empty());
+    for (const std::u16string& sql : db().statements)
+        EXPECT_TRUE(text_contains_ci(sql.c_str(), u" AND System.Kind = 'folder' ORDER BY System.Search.Rank DESC")) << u8(sql);
+    ASSERT_EQ(rows_.count, 2);
+    // Known to be folders from the statement: keeping folders reads no attributes.
+    for (int32_t i = 0; i < rows_.count; ++i) EXPECT_EQ(rows_.items[i].is_folder, 1);
+    rowlist_keep_folders(&rows_);
+    EXPECT_EQ(rows_.count, 2);
 }
 
 TEST_F(WindowsSearch, TheRecordsLimitsFolderAndScoring) {
@@ -462,37 +575,35 @@ TEST(IndexerStatus, TextAndCodeForEveryState) {
     EXPECT_FALSE(ws_service_running());
 }
 
-// A search Windows Search could not answer is no answer to keep: once the provider is back, the
-// same text asks again and lists the file.
-TEST(WindowsSearchFailure, IsNeverCachedAsTheAnswer) {
+// Typing "quar", then "t" while Windows Search still answers "quar", then Backspace: the second
+// "quar" asks Windows Search again instead of serving the part of the answer the first one got.
+TEST(CutShortSearch, TheSameTextAsksWindowsSearchAgain) {
     FakeWorld w;
     PlatformScope scope(w.platform());
     options_reset();
     PipelineSources saved = pipeline_sources_install(PipelineSources{});
     const IndexerBackend* saved_indexer = indexer_backend_install(&kWindowsSearchBackend);
     wiring_join_all();
-    cache_invalidate();
+    lanes_up_without_threads();
+    w.ole_db.connect_result = 0;
+    w.ole_db.answers.push_back(FakeOleDbAnswer{.rows = numbered(u"C:\\d", 100, u"quarterly ")});
+    w.ole_db.on_next_rows = [](int32_t call) {
+        if (call == 0) search_generation_next();  // "t" typed while the first rows come
+    };
     Arena* arena = arena_create(64 * 1024);
     RowList out;
-    w.ole_db.connect_result = 0;
-    w.ole_db.answers.push_back(FakeOleDbAnswer{.execute_result = win::kEFail});
     rowlist_init(&out, arena);
-    run_query(u"zzqreport", nullptr, &out, 0);
-    ASSERT_GE(out.count, 1);
-    EXPECT_EQ(u8(text_view(out.items[0].title)), "Windows Search is off");
+    run_query(u"quar", nullptr, &out, search_generation_next());
+    EXPECT_EQ(w.ole_db.statements.size(), 1u);
 
-    w.ole_db.answers.push_back(FakeOleDbAnswer{.rows = {result(u"C:\\a", u"zzqreport.txt")}});
-    w.ole_db.answers.push_back(FakeOleDbAnswer{});
+    w.ole_db.on_next_rows = nullptr;
+    w.ole_db.answers.push_back(FakeOleDbAnswer{.rows = numbered(u"C:\\d", 30, u"quarterly ")});
     rowlist_init(&out, arena);
-    run_query(u"zzqreport", nullptr, &out, 0);
-    ASSERT_GE(out.count, 1);
-    EXPECT_EQ(u8(text_view(out.items[0].title)), "zzqreport.txt");
-    EXPECT_EQ(w.ole_db.statements.size(), 3u);
-    // A whole answer is kept: the same text again asks nothing.
-    rowlist_init(&out, arena);
-    run_query(u"zzqreport", nullptr, &out, 0);
-    EXPECT_EQ(u8(text_view(out.items[0].title)), "zzqreport.txt");
-    EXPECT_EQ(w.ole_db.statements.size(), 3u);
+    run_query(u"quar", nullptr, &out, search_generation_next());
+    EXPECT_EQ(w.ole_db.statements.size(), 3u);  // CONTAINS and LIKE, not the cached part
+    int files = 0;
+    for (int32_t i = 0; i < out.count; ++i) files += out.items[i].tag == tag::kWindowsSearch;
+    EXPECT_EQ(files, 30);
     arena_destroy(arena);
     cache_free();
     indexer_backend_install(saved_indexer);
@@ -525,6 +636,43 @@ TEST(ScopedSearchWithWindowsSearchOff, WalksTheFolderAndKeepsEachFileOnce) {
     ASSERT_EQ(out.count, 1);
     EXPECT_EQ(out.items[0].kind, kKindInfo);
     EXPECT_EQ(u8(text_view(out.items[0].title)), "No Everything results");
+    arena_destroy(arena);
+    cache_free();
+    indexer_backend_install(saved_indexer);
+    pipeline_sources_install(saved);
+}
+
+// A search Windows Search could not answer is no answer to keep: once the provider is back, the
+// same text asks again and lists the file.
+TEST(WindowsSearchFailure, IsNeverCachedAsTheAnswer) {
+    FakeWorld w;
+    PlatformScope scope(w.platform());
+    options_reset();
+    PipelineSources saved = pipeline_sources_install(PipelineSources{});
+    const IndexerBackend* saved_indexer = indexer_backend_install(&kWindowsSearchBackend);
+    wiring_join_all();
+    cache_invalidate();
+    Arena* arena = arena_create(64 * 1024);
+    RowList out;
+    w.ole_db.connect_result = 0;
+    w.ole_db.answers.push_back(FakeOleDbAnswer{.execute_result = win::kEFail});
+    rowlist_init(&out, arena);
+    run_query(u"zzqreport", nullptr, &out, 0);
+    ASSERT_GE(out.count, 1);
+    EXPECT_EQ(u8(text_view(out.items[0].title)), "Windows Search is off");
+
+    w.ole_db.answers.push_back(FakeOleDbAnswer{.rows = {result(u"C:\\a", u"zzqreport.txt")}});
+    w.ole_db.answers.push_back(FakeOleDbAnswer{});
+    rowlist_init(&out, arena);
+    run_query(u"zzqreport", nullptr, &out, 0);
+    ASSERT_GE(out.count, 1);
+    EXPECT_EQ(u8(text_view(out.items[0].title)), "zzqreport.txt");
+    EXPECT_EQ(w.ole_db.statements.size(), 3u);
+    // A whole answer is kept: the same text again asks nothing.
+    rowlist_init(&out, arena);
+    run_query(u"zzqreport", nullptr, &out, 0);
+    EXPECT_EQ(u8(text_view(out.items[0].title)), "zzqreport.txt");
+    EXPECT_EQ(w.ole_db.statements.size(), 3u);
     arena_destroy(arena);
     cache_free();
     indexer_backend_install(saved_indexer);

@@ -54,9 +54,13 @@ std::string run(const char* sql) { return run(u16(sql), fixture()); }
 
 std::string client(bool contains, const char* query, const char16_t* folder = nullptr, const char16_t* ext = nullptr) {
     char16_t buf[kWsSqlCap];
-    std::u16string q = u16(query);
-    bool ok = contains ? ws_sql_contains(q.c_str(), folder, ext, 50, buf, kWsSqlCap)
-                       : ws_sql_like(q.c_str(), folder, ext, 50, buf, kWsSqlCap);
+    const std::u16string text = u16(query);
+    WsQuery q;
+    q.query = text.c_str();
+    q.folder = folder;
+    q.extensions = ext;
+    q.limit = 50;
+    bool ok = contains ? ws_sql_contains(q, buf, kWsSqlCap) : ws_sql_like(q, buf, kWsSqlCap);
     if (!ok) return "no statement";
     std::string result = run(buf, fixture());
     // Names only: the second column (the folder) is checked by the column test.
@@ -84,7 +88,9 @@ TEST(WindowsSearchPeerSql, AnswersTheStatementsTheClientBuilds) {
     const std::string all_report = "report.docx|report-2.txt|my-report.txt|Reports|Q1 report.pdf|quarterly report.xlsx";
     const Case cases[] = {
         // CONTAINS: word prefixes; LIKE: substrings.
-        {"report", nullptr, nullptr, all_report.c_str(), all_report.c_str()},
+        // Ranked: the name that is the word itself, then the names that start with it.
+        {"report", nullptr, nullptr, "report.docx|report-2.txt|Reports|my-report.txt|Q1 report.pdf|quarterly report.xlsx",
+         all_report.c_str()},
         {"port", nullptr, nullptr, "", all_report.c_str()},
         {"quarterly report", nullptr, nullptr, "quarterly report.xlsx", "quarterly report.xlsx"},
         {"*.pdf", nullptr, nullptr, "Q1 report.pdf", "Q1 report.pdf"},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -206,6 +207,52 @@ TEST_F(ShellWindow, SearchingTimerRepaintsWhenTheSearchIsLate) {
     SendMessageW(hwnd_, WM_APP_RESULTS, static_cast<WPARAM>(search_generation_newest()), reinterpret_cast<LPARAM>(list));
     UpdateWindow(hwnd_);
     EXPECT_FALSE(timer_fires_within(400));
+}
+
+// An action that runs a modal loop (Empty Recycle Bin's confirmation box) dispatches the user's
+// keys and paints inside it. No second action runs inside the first: the keys wait until it has
+// finished and then go in order, and the first row is handed over whole.
+struct ActionLog {
+    int depth = 0, deepest = 0, calls = 0;
+    std::string after;  // titles handed to the after-action step, in order
+    HWND window = nullptr;
+};
+ActionLog g_actions;
+
+TEST_F(ShellWindow, NoActionRunsInsideAnother) {
+    show();
+    g_actions = ActionLog{};
+    g_actions.window = hwnd_;
+    shell_action_set([](const Row*, int32_t) {
+        ActionLog& a = g_actions;
+        a.deepest = std::max(a.deepest, ++a.depth);
+        if (++a.calls == 1) {
+            // What the modal loop of a message box lets through: Down, Enter and a paint.
+            SendMessageW(a.window, WM_KEYDOWN, VK_DOWN, 0);
+            SendMessageW(a.window, WM_KEYDOWN, VK_RETURN, 0);
+            InvalidateRect(a.window, nullptr, FALSE);
+            UpdateWindow(a.window);
+        }
+        --a.depth;
+        return true;
+    });
+    shell_after_action_set([](const Row* row, bool) {
+        if (!g_actions.after.empty()) g_actions.after += ",";
+        for (const char16_t* p = row->title; p && *p; ++p) g_actions.after += static_cast<char>(*p);
+    });
+    RowList* list = view_list_new();
+    ASSERT_NE(list, nullptr);
+    rowlist_add_fields(list, u"Empty Recycle Bin", u"", nullptr, u"x", kKindSettings, 100);
+    rowlist_add_fields(list, u"Bluetooth", u"", nullptr, u"ms-settings:bluetooth", kKindSettings, 90);
+    SendMessageW(hwnd_, WM_APP_RESULTS, static_cast<WPARAM>(search_generation_newest()), reinterpret_cast<LPARAM>(list));
+    SendMessageW(hwnd_, WM_KEYDOWN, VK_RETURN, 0);
+    UpdateWindow(hwnd_);  // the first action runs after this paint
+    UpdateWindow(hwnd_);  // the second after the next one
+    EXPECT_EQ(g_actions.deepest, 1) << "an action ran inside another";
+    EXPECT_EQ(g_actions.calls, 2);
+    EXPECT_EQ(g_actions.after, "Empty Recycle Bin,Bluetooth");
+    shell_action_set(nullptr);
+    shell_after_action_set(nullptr);
 }
 
 }  // namespace

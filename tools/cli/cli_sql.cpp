@@ -1,6 +1,7 @@
-// kestrune-cli sql QUERY [--scope FOLDER] [--ext LIST] [--limit N]: the two statements the Windows
-// Search client would send for QUERY, the CONTAINS form on the first line and the LIKE form on
-// the second (an empty line for a form that cannot be built).
+// kestrune-cli sql QUERY [--scope FOLDER] [--ext LIST] [--limit N] [--folders]: the two statements
+// the Windows Search client would send for QUERY, the CONTAINS form on the first line and the LIKE
+// form on the second (an empty line for a form that cannot be built). --folders asks for folders
+// alone, as folders-only mode does.
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -24,15 +25,17 @@ bool parse_limit(const std::string& s, int32_t& out) {
 
 }  // namespace
 
-CLI_COMMAND(cli_sql, "sql", "sql QUERY [--scope FOLDER] [--ext LIST] [--limit N]") {
-    const char* usage = "usage: kestrune-cli sql QUERY [--scope FOLDER] [--ext LIST] [--limit N]\n";
+CLI_COMMAND(cli_sql, "sql", "sql QUERY [--scope FOLDER] [--ext LIST] [--limit N] [--folders]") {
+    const char* usage = "usage: kestrune-cli sql QUERY [--scope FOLDER] [--ext LIST] [--limit N] [--folders]\n";
     std::string query;
-    bool have_query = false, have_ext = false;
+    bool have_query = false, have_ext = false, folders_only = false;
     std::u16string folder, extensions;
     int32_t limit = kWsDefaultLimit;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--scope" || a == "--ext" || a == "--limit") {
+        if (a == "--folders") {
+            folders_only = true;
+        } else if (a == "--scope" || a == "--ext" || a == "--limit") {
             if (i + 1 >= args.size()) {
                 cli_err(a + " needs a value\n" + usage);
                 return 2;
@@ -62,13 +65,16 @@ CLI_COMMAND(cli_sql, "sql", "sql QUERY [--scope FOLDER] [--ext LIST] [--limit N]
     // A scope folder ends with a backslash, as the result view hands it over.
     if (!folder.empty() && folder.back() != u'\\' && folder.back() != u'/') folder += u'\\';
     std::u16string q = utf8_to_utf16(query);
-    const char16_t* scope = folder.empty() ? nullptr : folder.c_str();
-    const char16_t* ext = have_ext ? extensions.c_str() : nullptr;
+    WsQuery ws;
+    ws.query = q.c_str();
+    ws.folder = folder.empty() ? nullptr : folder.c_str();
+    ws.extensions = have_ext ? extensions.c_str() : nullptr;
+    ws.folders_only = folders_only;
+    ws.limit = limit;
     std::u16string buf(kWsSqlCap, u'\0');
     std::string out;
     for (int form = 0; form < 2; ++form) {
-        bool ok = form == 0 ? ws_sql_contains(q.c_str(), scope, ext, limit, buf.data(), kWsSqlCap)
-                            : ws_sql_like(q.c_str(), scope, ext, limit, buf.data(), kWsSqlCap);
+        bool ok = form == 0 ? ws_sql_contains(ws, buf.data(), kWsSqlCap) : ws_sql_like(ws, buf.data(), kWsSqlCap);
         if (ok) out += utf16_to_utf8(std::u16string_view(buf.c_str()));
         out += '\n';
     }

@@ -58,7 +58,11 @@ CLI_COMMAND(cli_windows_search_bench, "windows-search-bench", "windows-search-be
         return 2;
     }
     std::unique_ptr<char16_t[]> sql(new char16_t[kWsSqlCap]);
-    if (!ws_sql_like(utf8_to_utf16(query).c_str(), nullptr, nullptr, limit, sql.get(), kWsSqlCap)) {
+    const std::u16string query16 = utf8_to_utf16(query);
+    WsQuery q;
+    q.query = query16.c_str();
+    q.limit = limit;
+    if (!ws_sql_like(q, sql.get(), kWsSqlCap)) {
         cli_err("windows-search-bench: the statement does not fit\n");
         return 1;
     }

@@ -31,6 +31,7 @@ namespace {
 struct Item {
     std::wstring folder;
     std::wstring name;
+    std::wstring folded_name;  // for matching and sorting
     uint64_t size = 0;
     uint64_t modified = 0;
     uint32_t attributes = 0;
@@ -38,6 +39,7 @@ struct Item {
 
 struct Pending {
     HWND to;
+    uint32_t reply_id;
     std::vector<uint8_t> bytes;
 };
 
@@ -118,6 +120,9 @@ bool load_listing(const std::wstring& path) {
         it.size = strtoull(f4[1].c_str(), nullptr, 0);
         it.modified = strtoull(f4[2].c_str(), nullptr, 0);
         it.attributes = uint32_t(strtoul(f4[3].c_str(), nullptr, 0));
+        it.folded_name = it.name;
+        for (auto& c : it.folded_name)
+            if (c >= L'A' && c <= L'Z') c = wchar_t(c + 32);
         g_items.push_back(it);
     }
     return true;
@@ -133,11 +138,12 @@ bool contains_ci(const std::wstring& hay, const std::wstring& needle) {
 }
 
 // Everything's syntax as far as the launcher uses it: space-separated terms that must all match
-// the name (or the full path when a term holds a backslash), "folder:" for folders only,
-// "ext:a;b" for those extensions, path:"X" for items below X.
+// the name (or the full path when a term holds a backslash), "startwith:" before a term that must
+// start the name, "folder:" for folders only, "ext:a;b" for those extensions, path:"X" for items
+// below X. Results are sorted by name.
 std::vector<const Item*> search(const std::wstring& text) {
     bool folders_only = false;
-    std::vector<std::wstring> terms, exts;
+    std::vector<std::wstring> terms, exts, starts;
     std::wstring below;
     size_t i = 0;
     while (i < text.size()) {
@@ -165,6 +171,8 @@ std::vector<const Item*> search(const std::wstring& text) {
             }
         } else if (low.rfind(L"path:", 0) == 0) {
             below = low.substr(5);
+        } else if (low.rfind(L"startwith:", 0) == 0) {
+            if (low.size() > 10) starts.push_back(low.substr(10));
         } else if (!term.empty()) {
             terms.push_back(term);
         }
@@ -185,11 +193,13 @@ std::vector<const Item*> search(const std::wstring& text) {
             if (std::find(exts.begin(), exts.end(), ext) == exts.end()) continue;
         }
         bool all = true;
+        for (const auto& t : starts)
+            if (it.folded_name.rfind(t, 0) != 0) all = false;
         for (const auto& t : terms)
-            if (!contains_ci(t.find(L'\\') != std::wstring::npos ? full : it.name, t)) all = false;
+            if (!all || !contains_ci(t.find(L'\\') != std::wstring::npos ? full : it.name, t)) all = false;
         if (all) out.push_back(&it);
     }
-    std::sort(out.begin(), out.end(), [](const Item* a, const Item* b) { return folded(a->name) < folded(b->name); });
+    std::sort(out.begin(), out.end(), [](const Item* a, const Item* b) { return a->folded_name < b->folded_name; });
     return out;
 }
 
@@ -278,9 +288,9 @@ std::vector<uint8_t> list_v1(const std::vector<const Item*>& found, uint32_t off
 
 uint32_t get32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
-void send_reply(HWND self, HWND to, const std::vector<uint8_t>& bytes) {
+void send_reply(HWND self, HWND to, uint32_t reply_id, const std::vector<uint8_t>& bytes) {
     COPYDATASTRUCT cds{};
-    cds.dwData = 0x4B455354;  // the reply tag the queries carry
+    cds.dwData = reply_id;  // the reply code the query named
     cds.cbData = DWORD(bytes.size());
     cds.lpData = const_cast<uint8_t*>(bytes.data());
     DWORD_PTR ignored = 0;
@@ -303,6 +313,7 @@ LRESULT on_query(HWND self, const COPYDATASTRUCT* cds) {
     if (g_cfg.refuse || (v2 && g_cfg.v1_only)) return 0;
     if (g_cfg.never) return 1;
     HWND to = reinterpret_cast<HWND>(uintptr_t(get32(p)));
+    const uint32_t reply_id = get32(p + 4);
     const uint32_t offset = get32(p + 12);
     const uint32_t max = get32(p + 16);
     auto found = search(text);
@@ -311,10 +322,10 @@ LRESULT on_query(HWND self, const COPYDATASTRUCT* cds) {
     UINT wait = g_cfg.delay;
     if (!g_cfg.late_text.empty() && contains_ci(text, g_cfg.late_text)) wait = g_cfg.late_ms;
     if (wait == 0) {
-        send_reply(self, to, reply);
+        send_reply(self, to, reply_id, reply);
         return 1;
     }
-    g_pending.push_back(Pending{to, std::move(reply)});
+    g_pending.push_back(Pending{to, reply_id, std::move(reply)});
     SetTimer(self, g_pending.size(), wait, nullptr);
     return 1;
 }
@@ -331,7 +342,7 @@ LRESULT CALLBACK peer_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
                 Pending& pending = g_pending[wparam - 1];
                 std::vector<uint8_t> bytes;
                 bytes.swap(pending.bytes);
-                send_reply(hwnd, pending.to, bytes);
+                send_reply(hwnd, pending.to, pending.reply_id, bytes);
             }
             return 0;
         case WM_CLOSE:
@@ -365,7 +376,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         } else if (a == L"--never") g_cfg.never = true;
         else if (a == L"--refuse") g_cfg.refuse = true;
         else if (a == L"--v1-only") g_cfg.v1_only = true;
-        else return 2;
+        else if (a == L"--quit") {
+            // Ends the running peer the way a window is asked to close.
+            HWND running = FindWindowW(L"EVERYTHING_TASKBAR_NOTIFICATION", nullptr);
+            if (running) PostMessageW(running, WM_CLOSE, 0, 0);
+            return running ? 0 : 1;
+        } else return 2;
     }
     if (argv) LocalFree(argv);
     if (!listing.empty() && !load_listing(listing)) return 3;
