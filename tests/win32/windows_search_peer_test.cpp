@@ -56,10 +56,17 @@ protected:
         for (int32_t i = 0; i < rows_.count; ++i) p.push_back(u8(text_view(rows_.items[i].path)));
         return p;
     }
+    static WsQuery ask(const char16_t* query, int32_t limit) {
+        WsQuery q;
+        q.query = query;
+        q.limit = limit;
+        return q;
+    }
     static std::string sql(bool contains, const char16_t* query, const char16_t* folder, int32_t limit) {
         char16_t buf[kWsSqlCap];
-        bool ok = contains ? ws_sql_contains(query, folder, nullptr, limit, buf, kWsSqlCap)
-                           : ws_sql_like(query, folder, nullptr, limit, buf, kWsSqlCap);
+        WsQuery q = ask(query, limit);
+        q.folder = folder;
+        bool ok = contains ? ws_sql_contains(q, buf, kWsSqlCap) : ws_sql_like(q, buf, kWsSqlCap);
         return ok ? u8(buf) : std::string();
     }
     void expect_clean() {
@@ -78,9 +85,9 @@ protected:
 TEST_F(WindowsSearchPeer, TheClientsStatementsAreAnsweredAndRecorded) {
     // Both forms: CONTAINS finds no exact title and fewer than the limit, so LIKE runs too; what it
     // finds again is dropped.
-    ASSERT_EQ(ws_search(u"report", nullptr, nullptr, u"report", &rows_, 50, 0), 0);
-    EXPECT_EQ(paths(), (std::vector<std::string>{"C:\\Work\\report.docx", "C:\\Work\\report-2.txt", "C:\\Work\\my-report.txt",
-                                                 "C:\\Work\\Reports", "C:\\Work\\Reports\\Q1 report.pdf",
+    ASSERT_EQ(ws_search(ask(u"report", 50), u"report", &rows_, 0), 0);
+    EXPECT_EQ(paths(), (std::vector<std::string>{"C:\\Work\\report.docx", "C:\\Work\\report-2.txt", "C:\\Work\\Reports",
+                                                 "C:\\Work\\my-report.txt", "C:\\Work\\Reports\\Q1 report.pdf",
                                                  "C:\\Work\\Reports\\Q2 report.pdf"}));
     EXPECT_EQ(peer_.statements(), (std::vector<std::string>{sql(true, u"report", nullptr, 50), sql(false, u"report", nullptr, 50)}));
     EXPECT_EQ(peer_.log("rows "), (std::vector<std::string>{"6", "6"}));
@@ -88,7 +95,7 @@ TEST_F(WindowsSearchPeer, TheClientsStatementsAreAnsweredAndRecorded) {
     // The exact name from CONTAINS: one statement.
     peer_.clear_log();
     rowlist_init(&rows_, arena_);
-    ASSERT_EQ(ws_search(u"boot.ini", nullptr, nullptr, u"boot.ini", &rows_, 50, 0), 0);
+    ASSERT_EQ(ws_search(ask(u"boot.ini", 50), u"boot.ini", &rows_, 0), 0);
     EXPECT_EQ(paths(), std::vector<std::string>{"C:\\boot.ini"});
     EXPECT_EQ(peer_.statements().size(), 1u);
 
@@ -109,7 +116,7 @@ TEST_F(WindowsSearchPeer, TheClientsStatementsAreAnsweredAndRecorded) {
 }
 
 TEST_F(WindowsSearchPeer, AFailureGivesTheGuidanceRowsAndTheNextQueryANewDataSource) {
-    ASSERT_EQ(ws_search(u"boot.ini", nullptr, nullptr, nullptr, &rows_, 50, 0), 0);
+    ASSERT_EQ(ws_search(ask(u"boot.ini", 50), nullptr, &rows_, 0), 0);
     EXPECT_EQ(peer_.counters().sources, 1);
     peer_.mode("fail=execute\n");
     rowlist_init(&rows_, arena_);
@@ -146,7 +153,7 @@ TEST_F(WindowsSearchPeer, EachLaneKeepsItsOwnDataSourceInItsOwnApartment) {
         RowList rows;
         for (int i = 0; i < 3; ++i) {
             rowlist_init(&rows, arena);
-            ws_search(k ? u"o'brien" : u"boot.ini", nullptr, nullptr, nullptr, &rows, 50, 0);
+            ws_search(ask(k ? u"o'brien" : u"boot.ini", 50), nullptr, &rows, 0);
             found[k].push_back(rows.count ? u8(text_view(rows.items[0].path)) : std::string("none"));
         }
         arena_destroy(arena);
