@@ -299,9 +299,11 @@ IndexerStatus everything_search_paged(const char16_t* text, const char16_t* pref
         if (parsed < static_cast<int32_t>(kPageSize)) break;
         if (is_stale(generation)) return kIndexerCutShort;
     }
-    if (rows->count > start) return kIndexerDone;
-    if (result != kEverythingDone) add_error_rows(rows, result);
-    else add_no_results_row(rows, text);
+    if (result != kEverythingDone) {
+        if (rows->count == start) add_error_rows(rows, result);
+        return kIndexerFailed;
+    }
+    if (rows->count == start) add_no_results_row(rows, text);
     return kIndexerDone;
 }
 
@@ -319,9 +321,11 @@ IndexerStatus everything_search_capped(const char16_t* text, const char16_t* pre
         result = everything_query(text, rows, kCappedMax, 0, text);
         if (result == kEverythingDone) file_rows_drop_repeated_paths(rows, start, main_from);
     }
-    if (rows->count > start) return kIndexerDone;
-    if (result != kEverythingDone) add_error_rows(rows, result);
-    else if (text && *text) add_no_results_row(rows, text);
+    if (result != kEverythingDone) {
+        if (rows->count == start) add_error_rows(rows, result);
+        return kIndexerFailed;
+    }
+    if (rows->count == start && text && *text) add_no_results_row(rows, text);
     return kIndexerDone;
 }
 

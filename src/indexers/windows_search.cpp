@@ -176,7 +176,10 @@ IndexerStatus windows_search_search(const char16_t* query, int folders_only, con
     WsFailure failure;
     const int result = ws_search(q, highlight_query ? highlight_query : query, out, generation, &failure);
     if (result == 1) return kIndexerCutShort;
-    if (result < 0) ws_guidance_rows(out, failure);
+    if (result < 0) {
+        ws_guidance_rows(out, failure);
+        return kIndexerFailed;
+    }
     return kIndexerDone;
 }
 
@@ -190,7 +193,10 @@ IndexerStatus windows_search_search_in_folder(const char16_t* name, const char16
     WsFailure failure;
     const int result = ws_search(q, highlight_query, out, generation, &failure);
     if (result == 1) return kIndexerCutShort;
-    if (result < 0) ws_guidance_rows(out, failure);
+    if (result < 0) {
+        ws_guidance_rows(out, failure);
+        return kIndexerFailed;
+    }
     return kIndexerDone;
 }
 

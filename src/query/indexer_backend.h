@@ -11,6 +11,9 @@ struct RowList;
 enum IndexerStatus : int32_t {
     kIndexerDone = 0,
     kIndexerCutShort = 1,
+    // The indexer failed: the list holds what it had and rows that say so. Shown, never kept as
+    // the answer, so the same text asks again once the indexer is back.
+    kIndexerFailed = 2,
 };
 
 struct IndexerBackend {

@@ -64,11 +64,11 @@ void append_pins_share(RowList* out, const char16_t* query, int32_t share) {
     append_rows(out, &tmp, share);  // pin order, not sorted
 }
 
-// False when the indexer's answer was cut short: the list then holds part of an answer.
+// False when the indexer's answer was cut short or failed: the list is then no answer to keep.
 bool indexer_search(const char16_t* query, int folders_only, RowList* out, int32_t generation, int many) {
     const IndexerBackend* b = indexer_backend();
     if (!b || !b->search) return true;
-    return b->search(query, folders_only, nullptr, query, out, generation, many) != kIndexerCutShort;
+    return b->search(query, folders_only, nullptr, query, out, generation, many) == kIndexerDone;
 }
 
 void list_drives(RowList* out) {

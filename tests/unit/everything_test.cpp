@@ -431,11 +431,13 @@ TEST_F(EverythingQuery, ExplanatoryRowsForEachOutcome) {
         const char16_t* text;
         const char* title;
         const char* subtitle;
+        IndexerStatus status;  // a failure is shown but never kept as the answer
     } cases[] = {
         {"no reply", kEverythingSendAccepted, u"x", "Everything IPC error",
-         "Everything did not reply before the query timed out"},
-        {"refused", kEverythingSendRefused, u"x", "Everything IPC error", "Everything rejected the IPC query"},
-        {"empty text", kEverythingSendAccepted, u"", "No Everything results", "Filename: \"\""},
+         "Everything did not reply before the query timed out", kIndexerFailed},
+        {"refused", kEverythingSendRefused, u"x", "Everything IPC error", "Everything rejected the IPC query",
+         kIndexerFailed},
+        {"empty text", kEverythingSendAccepted, u"", "No Everything results", "Filename: \"\"", kIndexerDone},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -445,7 +447,7 @@ TEST_F(EverythingQuery, ExplanatoryRowsForEachOutcome) {
             Rows rows;
             const IndexerStatus status = paged ? everything_search_paged(c.text, nullptr, c.text, &rows.list, 0, 2000)
                                                : everything_search_capped(c.text, nullptr, &rows.list, 0);
-            EXPECT_EQ(status, kIndexerDone);
+            EXPECT_EQ(status, c.status);
             if (!paged && !*c.text) {
                 EXPECT_EQ(rows.count(), 0);  // the capped search says nothing for no text
                 continue;
@@ -513,7 +515,7 @@ TEST_F(EverythingQuery, NotRunningLeadsOnToStartItOrToWindowsSearch) {
         PlatformScope scope(world.platform());
         c.install(world);
         Rows rows;
-        EXPECT_EQ(everything_backend_search(u"report", 0, nullptr, u"report", &rows.list, 0, 0), kIndexerDone);
+        EXPECT_EQ(everything_backend_search(u"report", 0, nullptr, u"report", &rows.list, 0, 0), kIndexerFailed);
         ASSERT_EQ(rows.count(), 2);
         const Row& first = rows[0];
         if (c.program) {

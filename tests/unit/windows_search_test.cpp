@@ -488,7 +488,7 @@ TEST_F(WindowsSearch, ARunningWindowsSearchThatFailsSaysWhatFailed) {
         db().connect_result = c.connect;
         db().answers.clear();
         db().answers.push_back(c.answer);
-        EXPECT_EQ(kWindowsSearchBackend.search(u"notes", 0, nullptr, u"notes", &rows_, 0, 0), kIndexerDone);
+        EXPECT_EQ(kWindowsSearchBackend.search(u"notes", 0, nullptr, u"notes", &rows_, 0, 0), kIndexerFailed);
         expect_guidance(rows_, "Windows Search did not answer", c.subtitle);
     }
     // A statement too long to send is no failure of Windows Search at all.
@@ -636,6 +636,43 @@ TEST(ScopedSearchWithWindowsSearchOff, WalksTheFolderAndKeepsEachFileOnce) {
     ASSERT_EQ(out.count, 1);
     EXPECT_EQ(out.items[0].kind, kKindInfo);
     EXPECT_EQ(u8(text_view(out.items[0].title)), "No Everything results");
+    arena_destroy(arena);
+    cache_free();
+    indexer_backend_install(saved_indexer);
+    pipeline_sources_install(saved);
+}
+
+// A search Windows Search could not answer is no answer to keep: once the provider is back, the
+// same text asks again and lists the file.
+TEST(WindowsSearchFailure, IsNeverCachedAsTheAnswer) {
+    FakeWorld w;
+    PlatformScope scope(w.platform());
+    options_reset();
+    PipelineSources saved = pipeline_sources_install(PipelineSources{});
+    const IndexerBackend* saved_indexer = indexer_backend_install(&kWindowsSearchBackend);
+    wiring_join_all();
+    cache_invalidate();
+    Arena* arena = arena_create(64 * 1024);
+    RowList out;
+    w.ole_db.connect_result = 0;
+    w.ole_db.answers.push_back(FakeOleDbAnswer{.execute_result = win::kEFail});
+    rowlist_init(&out, arena);
+    run_query(u"zzqreport", nullptr, &out, 0);
+    ASSERT_GE(out.count, 1);
+    EXPECT_EQ(u8(text_view(out.items[0].title)), "Windows Search is off");
+
+    w.ole_db.answers.push_back(FakeOleDbAnswer{.rows = {result(u"C:\\a", u"zzqreport.txt")}});
+    w.ole_db.answers.push_back(FakeOleDbAnswer{});
+    rowlist_init(&out, arena);
+    run_query(u"zzqreport", nullptr, &out, 0);
+    ASSERT_GE(out.count, 1);
+    EXPECT_EQ(u8(text_view(out.items[0].title)), "zzqreport.txt");
+    EXPECT_EQ(w.ole_db.statements.size(), 3u);
+    // A whole answer is kept: the same text again asks nothing.
+    rowlist_init(&out, arena);
+    run_query(u"zzqreport", nullptr, &out, 0);
+    EXPECT_EQ(u8(text_view(out.items[0].title)), "zzqreport.txt");
+    EXPECT_EQ(w.ole_db.statements.size(), 3u);
     arena_destroy(arena);
     cache_free();
     indexer_backend_install(saved_indexer);

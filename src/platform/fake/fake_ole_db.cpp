@@ -34,9 +34,11 @@ public:
             ++db_.held_batches;
             held_ = true;
         }
-        bool at_end = next_ == answer_.rows.size();
+        // The end of the rowset is reported with the batch that came short of what was asked for;
+        // a batch as large as asked is no end yet, even when it holds the last rows.
+        const bool came_short = next_ == answer_.rows.size() && n < static_cast<size_t>(std::max(0, max));
         if (n == 0) return win::kDbSEndOfRowset;
-        return at_end && answer_.end_flag_with_rows ? win::kDbSEndOfRowset : win::kSOk;
+        return came_short && answer_.end_flag_with_rows ? win::kDbSEndOfRowset : win::kSOk;
     }
 
     int32_t get_data(int32_t i, void* buffer) override {

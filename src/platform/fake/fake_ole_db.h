@@ -22,7 +22,7 @@ struct FakeOleDbRow {
 struct FakeOleDbAnswer {
     std::vector<FakeOleDbRow> rows;
     int32_t batch = 64;                 // rows per GetNextRows, at most what the caller asks
-    bool end_flag_with_rows = true;     // the last rows come with DB_S_ENDOFROWSET
+    bool end_flag_with_rows = true;     // a last batch short of what was asked comes with DB_S_ENDOFROWSET
     int32_t execute_result = 0;         // a failure makes the execute fail
     int32_t fail_next_rows_call = -1;   // this GetNextRows call (0-based) fails
     std::vector<size_t> fail_get_data;  // rows (index into rows) whose GetData fails
