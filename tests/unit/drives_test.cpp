@@ -10,6 +10,10 @@
 #include "core/text.h"
 #include "platform/fake/fake_world.h"
 #include "query/indexer_backend.h"
+#include "query/pipeline.h"
+#include "query/pipeline_sources.h"
+#include "query/query_cache.h"
+#include "store/history.h"
 #include "query/workers.h"
 #include "sources/drives.h"
 #include "sources/folder_walk.h"
@@ -61,10 +65,10 @@ TEST_F(Drives, RowsNameEveryDriveTypeWhenUnlabelled) {
     for (const Case& c : cases) world_.volumes.add(c.letter, FakeDrive{.type = c.type, .total = 1 << 20, .available = 0});
     Rows rows;
     list_drives(&rows.list);
-    std::vector<std::string> want{"Removable (A:)", "Local Disk (C:)"};
+    std::vector<std::string> want{"Local Disk (C:)", "Removable (A:)"};
     for (const Case& c : cases)
         if (c.letter != u'A') want.push_back(c.title);
-    EXPECT_EQ(rows.titles(), want);  // A to Z
+    EXPECT_EQ(rows.titles(), want);  // the system drive, then A to Z
     for (int32_t i = 0; i < rows.list.count; ++i) {
         const Row& r = rows.list.items[i];
         EXPECT_EQ(r.kind, kKindOpen);
@@ -75,6 +79,31 @@ TEST_F(Drives, RowsNameEveryDriveTypeWhenUnlabelled) {
         EXPECT_EQ(text_view(r.path), root);
         EXPECT_EQ(text_view(r.target), root);
     }
+}
+
+// Every way to list the drives shows them by letter with the system drive first, whatever their
+// labels: by title "Archive (E:)" would come before "Local Disk (C:)".
+TEST_F(Drives, TheDriveListIsInLetterOrderWithTheSystemDriveFirst) {
+    world_.env.set(u"SystemDrive", u"D:");
+    world_.volumes.add(u'A', FakeDrive{.type = win::kDriveRemovable, .label = u"Stick"});
+    world_.volumes.add(u'C', FakeDrive{.label = u"Zeta"});
+    world_.volumes.add(u'D', FakeDrive{.label = u"Windows"});
+    world_.volumes.add(u'E', FakeDrive{.label = u"Archive"});
+    world_.volumes.add(u'F', FakeDrive{.label = u"Backup"});
+    const PipelineSources saved = pipeline_sources_install(PipelineSources{});
+    drives_join_pipeline();
+    const std::vector<std::string> want{"Windows (D:)", "Stick (A:)", "Zeta (C:)", "Archive (E:)", "Backup (F:)"};
+    for (const char16_t* text : {u":", u"\\", u":"}) {  // the second ":" comes from the cache
+        Rows rows;
+        run_query(text, nullptr, &rows.list, 0);
+        EXPECT_EQ(rows.titles(), want) << u8(text);
+    }
+    // Drives that tie on a filter (each matches through its file system) keep that order too.
+    Rows filtered;
+    run_query(u"\\ntfs", nullptr, &filtered.list, 0);
+    EXPECT_EQ(filtered.titles(), want);
+    cache_free();
+    pipeline_sources_install(saved);
 }
 
 TEST_F(Drives, LabelFileSystemAndUsage) {

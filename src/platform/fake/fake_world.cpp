@@ -387,6 +387,7 @@ FakeWorld::FakeWorld() {
     // The process table of a machine where the launcher runs: the system and the launcher itself.
     processes.add(4, u"System");
     processes.add(processes.current_pid(), u"kestrune.exe", files.module_path());
+    env.set(u"SystemDrive", u"C:");
     env.set(u"SystemRoot", u"C:\\Windows");
     env.set(u"windir", u"C:\\Windows");
     env.set(u"USERPROFILE", profile);
