@@ -332,13 +332,14 @@ TEST_F(Drives, WalkFindsMatchesAtAnyDepthWithTheirScores) {
     EXPECT_EQ(none.list.count, 0);
 }
 
-TEST_F(Drives, WalkStopsAtExactlyTheRowLimit) {
+TEST_F(Drives, WalkKeepsExactlyTheRowLimit) {
     for (uint32_t i = 0; i <= kWalkMaxRows; ++i)
         world_.files.add_file(u"C:\\Many\\m" + u16(std::to_string(i)) + u".txt", "");
     Rows rows;
     WalkState s = walk_folder_state(u"C:\\Many\\", u"m", &rows.list, 0);
     EXPECT_EQ(rows.list.count, static_cast<int32_t>(kWalkMaxRows));
-    EXPECT_EQ(s.stopped, 1);
+    EXPECT_EQ(s.rows_found, kWalkMaxRows);
+    EXPECT_EQ(s.capped, 1);
 }
 
 TEST_F(Walk, NeverFollowsALinkBackUp) {
@@ -378,7 +379,7 @@ TEST_F(Walk, EndsAfterTheFolderLimit) {
     EXPECT_EQ(files_.lists, static_cast<int>(kWalkMaxFolders));
 }
 
-TEST_F(Walk, EndsAfterEightSecondsLookingAtTheClockEvery64Folders) {
+TEST_F(Walk, EndsAfterEightSecondsLookingAtTheClockAtEveryFolder) {
     files_.lister = [this](std::u16string_view folder, std::vector<FileEntry>& out) {
         world_.clock.advance_ms(1);
         out.push_back(file_entry(u"zzz.txt"));
@@ -388,9 +389,51 @@ TEST_F(Walk, EndsAfterEightSecondsLookingAtTheClockEvery64Folders) {
     };
     WalkState s = walk(u"C:\\T\\", u"zzz");
     EXPECT_EQ(s.stopped, 1);
-    // Folder 8064 is the first multiple of 64 to see more than 8000 ms gone (8063 listings).
-    EXPECT_EQ(s.dirs_visited, 8064u);
-    EXPECT_EQ(rows_.list.count, 8063);  // what it found is kept
+    // Folder 8002 is the first to see more than 8000 ms gone (8001 listings).
+    EXPECT_EQ(s.dirs_visited, 8002u);
+    EXPECT_EQ(rows_.list.count, 8001);  // what it found is kept
+}
+
+// One slow folder (a sleeping network drive) uses up the time: the walk ends at the next folder
+// instead of going on for up to 63 more.
+TEST_F(Walk, ASlowFolderEndsTheWalkAtOnce) {
+    files_.lister = [this](std::u16string_view folder, std::vector<FileEntry>& out) {
+        if (folder == u"C:\\T\\slow\\") world_.clock.advance_ms(kWalkMaxMs + 1);
+        out.push_back(file_entry(u"zzz.txt"));
+        if (folder == u"C:\\T\\")
+            for (const char16_t* d : {u"a", u"slow", u"b", u"c"}) out.push_back(dir_entry(d));
+    };
+    WalkState s = walk(u"C:\\T\\", u"zzz");
+    EXPECT_EQ(s.stopped, 1);
+    EXPECT_EQ(files_.lists, 3);  // T, a and slow
+    EXPECT_EQ(rows_.list.count, 3);
+}
+
+// When more names match than the walk keeps, the best matches win wherever they lie: exact,
+// prefix and word matches deep in the tree beat scattered-letter matches listed before them.
+TEST_F(Walk, AtTheRowLimitTheBestMatchesAreKept) {
+    files_.lister = [](std::u16string_view folder, std::vector<FileEntry>& out) {
+        if (folder == u"C:\\T\\") {
+            out.push_back(dir_entry(u"early"));
+            out.push_back(dir_entry(u"late"));
+        } else if (folder == u"C:\\T\\early\\") {
+            for (uint32_t i = 0; i < kWalkMaxRows + 50; ++i)
+                out.push_back(file_entry(u"axbxc" + u16(std::to_string(i)) + u".txt"));  // scattered
+        } else if (folder == u"C:\\T\\late\\") {
+            out.push_back(dir_entry(u"deeper"));
+        } else if (folder == u"C:\\T\\late\\deeper\\") {
+            for (const char16_t* f : {u"abc", u"abc.txt", u"my abc.txt", u"xabcx.txt"}) out.push_back(file_entry(f));
+        }
+    };
+    WalkState s = walk(u"C:\\T\\", u"abc");
+    EXPECT_EQ(s.capped, 1);
+    EXPECT_EQ(s.rows_found, kWalkMaxRows);
+    ASSERT_EQ(rows_.list.count, static_cast<int32_t>(kWalkMaxRows));
+    for (const char16_t* f : {u"abc", u"abc.txt", u"my abc.txt", u"xabcx.txt"})
+        EXPECT_NE(rows_.find(f), nullptr) << u8(f);
+    // The rows keep the order the walk found them in.
+    EXPECT_EQ(u8(text_view(rows_.list.items[0].title)), "axbxc0.txt");
+    EXPECT_EQ(u8(text_view(rows_.list.items[rows_.list.count - 1].title)), "xabcx.txt");
 }
 
 // A request is live only while the lanes are not shut down, and an earlier lane test may have
