@@ -1,5 +1,6 @@
 #include "actions/actions.h"
 
+#include "actions/secret_clipboard.h"
 #include "actions/shell_actions.h"
 #include "core/row.h"
 #include "core/text.h"
@@ -85,7 +86,8 @@ bool action_execute(const Row* row) {
         return pin_toggle(arg(a.path), arg(a.param), arg(a.title), arg(a.sub), a.kind) == 1;
     }
     case kKindCopyText:
-        return has(r.target) && clipboard_copy_text(r.target);
+        if (!has(r.target)) return false;
+        return r.sub_kind == kCopySecret ? clipboard_copy_secret(text_view(r.target)) : clipboard_copy_text(r.target);
     case kKindCopyFile:
         return has(r.target) && clipboard_copy_file(r.target);
     case kKindLock:

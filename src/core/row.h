@@ -50,6 +50,7 @@ enum RowKind : int32_t {
     kKindOptTheme = 41,
     kKindOptWidth = 42,
     kKindOptRows = 43,
+    kKindOptClearClipboard = 44,
 };
 
 // The sub_kind of a copy (kind 9) whose text is a secret, such as a generated password: it is put
