@@ -62,7 +62,7 @@ bool action_execute(const Row* row) {
         return has(r.target) && run_command_string(r.target);
     case kKindProcess:
         if (r.number != 0) return s.kill_process && s.kill_process(uint32_t(r.number), r.argument);
-        return has(r.argument) && s.kill_all_named && s.kill_all_named(r.argument) > 0;
+        return has(r.argument) && s.kill_all && s.kill_all(r.argument);
     case kKindContainingFolder:
     case kKindInstallLocation:
         return has(r.target) && open_containing_folder(r.target);

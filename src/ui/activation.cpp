@@ -165,7 +165,15 @@ void activate_selected_ctrl(bool shift) {
 void after_action(const Row* row, bool succeeded) {
     ViewState& s = view_state();
     const PendingAction& ran = s.running;
-    if (!succeeded || !row) return;
+    if (!row) return;
+    if (!succeeded) {
+        // A process that would not end: the list is asked again, and it says why.
+        if (row->kind == kKindProcess && !ran.from_dialog) {
+            if (s.menu.open) view_menu_close();
+            view_search_rerun();
+        }
+        return;
+    }
     if (row->record_launch) history_record(row);
     if (ran.from_menu) menu_usage_record(row->kind, row->title, row->argument);
 
