@@ -97,6 +97,52 @@ TEST_F(RealKill, TwoCopiesListAGroupAndTheirRowsEndingOneLeavesTheOther) {
     EXPECT_EQ(uint32_t(after[0].number), pid(b));
 }
 
+// "kill" and the id of one copy: that copy is the first row, no group is offered, and Enter on it
+// ends that copy only.
+TEST_F(RealKill, AnIdListsThatCopyFirstAndEndsOnlyIt) {
+    size_t a = start_copy(), b = start_copy();
+    const std::u16string id = u16w(std::to_wstring(pid(a)));
+    Rows r;
+    kill_rows(id.c_str(), &r.list);
+    rowlist_sort_by_score(&r.list);
+    ASSERT_GT(r.count(), 0);
+    EXPECT_EQ(uint32_t(r[0].number), pid(a));
+    for (int32_t i = 0; i < r.count(); ++i) EXPECT_NE(r[i].number, 0) << s8(r[i].title);
+    EXPECT_TRUE(kill_process(uint32_t(r[0].number), r[0].argument));
+    EXPECT_TRUE(ended(a));
+    EXPECT_FALSE(ended(b, 300));
+}
+
+// A program whose image path is longer than MAX_PATH is listed with that path and can be ended.
+TEST_F(RealKill, AProgramDeeperThanMaxPathCanBeEnded) {
+    std::wstring deep = folder_;
+    while (deep.size() < 300) {
+        deep += L"\\a-rather-long-folder-name";
+        ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + deep).c_str(), nullptr)) << GetLastError();
+    }
+    const std::wstring exe = deep + L"\\" + name_;
+    ASSERT_TRUE(CopyFileW(exe_.c_str(), (L"\\\\?\\" + exe).c_str(), FALSE));
+    std::wstring line = L"\"" + exe + L"\" --stay-alive 60";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessW((L"\\\\?\\" + exe).c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        << GetLastError();
+    CloseHandle(pi.hThread);
+    started_.push_back(pi);
+    const std::u16string name = u16w(name_);
+    Rows r;
+    kill_rows(name.substr(0, name.size() - 4).c_str(), &r.list);
+    ASSERT_EQ(r.count(), 1);
+    EXPECT_NE(s8(r[0].subtitle).find("a-rather-long-folder-name"), std::string::npos) << s8(r[0].subtitle);
+    EXPECT_TRUE(kill_process(pi.dwProcessId, name.c_str()));
+    EXPECT_TRUE(ended(started_.size() - 1));
+    WaitForSingleObject(pi.hProcess, 5000);
+    DeleteFileW((L"\\\\?\\" + exe).c_str());
+    for (std::wstring d = deep; d.size() > folder_.size(); d = d.substr(0, d.rfind(L'\\')))
+        RemoveDirectoryW((L"\\\\?\\" + d).c_str());
+}
+
 TEST_F(RealKill, TheGroupEndsEveryCopy) {
     size_t a = start_copy(), b = start_copy();
     EXPECT_EQ(kill_all_named(u16w(name_).c_str()), 2);
