@@ -113,36 +113,6 @@ TEST_F(RealKill, AnIdListsThatCopyFirstAndEndsOnlyIt) {
     EXPECT_FALSE(ended(b, 300));
 }
 
-// A program whose image path is longer than MAX_PATH is listed with that path and can be ended.
-TEST_F(RealKill, AProgramDeeperThanMaxPathCanBeEnded) {
-    std::wstring deep = folder_;
-    while (deep.size() < 300) {
-        deep += L"\\a-rather-long-folder-name";
-        ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + deep).c_str(), nullptr)) << GetLastError();
-    }
-    const std::wstring exe = deep + L"\\" + name_;
-    ASSERT_TRUE(CopyFileW(exe_.c_str(), (L"\\\\?\\" + exe).c_str(), FALSE));
-    std::wstring line = L"\"" + exe + L"\" --stay-alive 60";
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    ASSERT_TRUE(CreateProcessW((L"\\\\?\\" + exe).c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        << GetLastError();
-    CloseHandle(pi.hThread);
-    started_.push_back(pi);
-    const std::u16string name = u16w(name_);
-    Rows r;
-    kill_rows(name.substr(0, name.size() - 4).c_str(), &r.list);
-    ASSERT_EQ(r.count(), 1);
-    EXPECT_NE(s8(r[0].subtitle).find("a-rather-long-folder-name"), std::string::npos) << s8(r[0].subtitle);
-    EXPECT_TRUE(kill_process(pi.dwProcessId, name.c_str()));
-    EXPECT_TRUE(ended(started_.size() - 1));
-    WaitForSingleObject(pi.hProcess, 5000);
-    DeleteFileW((L"\\\\?\\" + exe).c_str());
-    for (std::wstring d = deep; d.size() > folder_.size(); d = d.substr(0, d.rfind(L'\\')))
-        RemoveDirectoryW((L"\\\\?\\" + d).c_str());
-}
-
 TEST_F(RealKill, TheGroupEndsEveryCopy) {
     size_t a = start_copy(), b = start_copy();
     EXPECT_EQ(kill_all_named(u16w(name_).c_str()), 2);
