@@ -2,7 +2,7 @@
 # End to end: the kill and password tools in the real launcher window. Two copies of the marker
 # program under a unique name show windows; their rows carry the windows' titles (read back
 # through kestrune-cli, which builds the same rows), "kill PID" and Enter ends only that copy, and
-# "kill NAME" and Enter ends the other. Then "gen" and Enter puts a password on the clipboard with
+# "kill NAME" and Enter ends the other. Then "gen 18" and Enter puts a password on the clipboard with
 # the formats that keep it out of clipboard history and cloud sync. The processes contract runs
 # here too, where a window can be shown.
 # Usage: tools.sh WINE_RUN PREFIX KESTRUNE_EXE MARKER_EXE KESTRUNE_TESTS_EXE KESTRUNE_CLI_EXE
@@ -24,9 +24,18 @@ win_shot() { shot_window "$X_TMP/w.png" "$WX" "$WY" "$W" "$H"; }
 painted() { win_shot && [ "$(pixel "$X_TMP/w.png" 700 $(( H - 60 )))" = "$BG" ]; }
 first_row_matched() { win_shot && [ "$(count_colour "$X_TMP/w.png" "$(title_band 0)" "$MATCH")" -gt 40 ]; }
 list_empty() { win_shot && [ "$(count_colour "$X_TMP/w.png" "$(title_band 0)" "$MATCH")" -lt 5 ]; }
+# The hotkey reaches wine while one of its windows has the X focus: the tray's window stands in for
+# the program in front (there is no window manager here).
+show_with_hotkey() {
+  local tray; tray=$(first_window_named "Wine System Tray")
+  [ -n "$tray" ] && xdotool windowfocus --sync "$tray"
+  xdotool key alt+space
+  wait_until 10 is_viewable "$MAIN" && wait_until 10 painted && xdotool windowfocus --sync "$MAIN"
+}
 
-# --- two windowed processes of our own under a name nothing else has -------------------------------
-NAME="kmark$$$RANDOM"
+# --- two windowed processes of our own under a name nothing else has ------------------------------
+# Letters only: a process id typed after "kill" must not match the name too.
+NAME="kmark$(tr -dc 'a-z' </dev/urandom | head -c 10)"
 cp "$MARKER_EXE" "$X_TMP/$NAME.exe"
 for peer in A B; do
   ( run "$X_TMP/$NAME.exe" --window "Kestrune peer $peer" 120 >/dev/null 2>&1 </dev/null
@@ -67,17 +76,22 @@ sleep 1
 xdotool key Return
 check "Enter on \"kill PID\" ends that copy" wait_until 20 peer_ended A
 check "the other copy runs on" bash -c "sleep 1; ! test -s '$X_TMP/exit.B'"
+check "the window hides after the end" wait_until 10 is_unmapped "$MAIN"
 
-check "the box is cleared after the end" wait_until 10 list_empty
+check "the hotkey shows the window again" show_with_hotkey
 xdotool type --delay 20 "kill $NAME"
 check "the remaining copy is listed first, its name matched" wait_until 20 first_row_matched
+[ -n "${KESTRUNE_E2E_KEEP:-}" ] && { win_shot; cp "$X_TMP/w.png" "$KESTRUNE_E2E_KEEP/tools-kill-name.png"; }
 xdotool key Return
 check "Enter ends it" wait_until 20 peer_ended B
-check "the box is cleared and the rows are gone" wait_until 10 list_empty
 
 # --- a password goes on the clipboard kept out of history and cloud sync -----------------------------
-xdotool type --delay 20 "gen"
+wait_until 10 is_unmapped "$MAIN"
+check "the hotkey shows the window again" show_with_hotkey
+check "shown again with an empty search" list_empty
+xdotool type --delay 20 "gen 18"
 sleep 1
+[ -n "${KESTRUNE_E2E_KEEP:-}" ] && { win_shot; cp "$X_TMP/w.png" "$KESTRUNE_E2E_KEEP/tools-gen.png"; }
 xdotool key Return
 sleep 1
 run "$MARKER_EXE" --save-clipboard "$(win_path "$X_TMP/clip.txt")" >/dev/null 2>&1
