@@ -1,5 +1,6 @@
 #include "sources/password.h"
 
+#include <array>
 #include <cmath>
 #include <span>
 #include <string>
@@ -58,7 +59,8 @@ bool next_word(RandomDraws& d, uint32_t& v) {
 }
 
 // The letter at a position of a group before digits, case and symbols are placed.
-bool letter(const PasswordDraw& draw, int pos, char16_t& out) {
+template <typename Draw>
+bool letter(Draw& draw, int pos, char16_t& out) {
     uint32_t i;
     if (pos % 2 == 0) {
         if (!draw(kConsonantCount, i)) return false;
@@ -104,7 +106,12 @@ int32_t default_words() {
 
 }  // namespace
 
-bool readable_group_with(int g, bool symbols, bool alpha, char16_t* out, const PasswordDraw& draw) {
+namespace {
+
+// The group itself, for any draw function: the passwords draw inline, the tests through a
+// std::function that walks every choice.
+template <typename Draw>
+bool readable_group(int g, bool symbols, bool alpha, char16_t* out, Draw&& draw) {
     for (int p = 0; p < g; ++p)
         if (!letter(draw, p, out[p])) return false;
     uint32_t r;
@@ -132,8 +139,15 @@ bool readable_group_with(int g, bool symbols, bool alpha, char16_t* out, const P
     return true;
 }
 
-double readable_group_bits(int g, bool symbols, bool alpha) {
-    if (g <= 0) return 0;
+}  // namespace
+
+bool readable_group_with(int g, bool symbols, bool alpha, char16_t* out, const PasswordDraw& draw) {
+    return readable_group(g, symbols, alpha, out, draw);
+}
+
+namespace {
+
+double group_bits_counted(int g, bool symbols, bool alpha) {
     if (alpha) {
         double bits = 0;
         for (int p = 0; p < g; ++p) bits += letter_bits(p) + 1;  // a letter and its case
@@ -161,6 +175,20 @@ double readable_group_bits(int g, bool symbols, bool alpha) {
     for (double q : joint)
         if (q > 0) positions -= q * std::log2(q);
     return positions + std::log2(10.0) + (has_symbol ? std::log2(double(kSymbolCount)) : 0) + letters;
+}
+
+}  // namespace
+
+double readable_group_bits(int g, bool symbols, bool alpha) {
+    if (g <= 0 || g > kGroup) return 0;
+    // Counted once for each group shape: a password row is made on every keystroke.
+    static const auto table = [] {
+        std::array<double, kGroup * 4> t{};
+        for (int n = 1; n <= kGroup; ++n)
+            for (int k = 0; k < 4; ++k) t[size_t((n - 1) * 4 + k)] = group_bits_counted(n, k & 1, k & 2);
+        return t;
+    }();
+    return table[size_t((g - 1) * 4 + (symbols ? 1 : 0) + (alpha ? 2 : 0))];
 }
 
 double password_bits(const PasswordOptions& o) {
@@ -261,8 +289,8 @@ int32_t readable_password(RandomDraws& draws, int32_t length, bool symbols, bool
     for (int32_t done = 0; done < length; done += kGroup) {
         int g = length - done < kGroup ? int(length - done) : kGroup;
         if (done > 0) buf[at++] = u'-';
-        if (!readable_group_with(g, symbols, alpha, buf + at,
-                                 [&draws](uint32_t n, uint32_t& v) { return random_below(draws, n, v); })) {
+        if (!readable_group(g, symbols, alpha, buf + at,
+                            [&draws](uint32_t n, uint32_t& v) { return random_below(draws, n, v); })) {
             buf[0] = 0;
             return 0;
         }
