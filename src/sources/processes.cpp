@@ -161,9 +161,12 @@ bool end_one(uint32_t pid, const char16_t* exe, Refusal& why) {
     uint32_t error = 0;
     std::unique_ptr<ProcessHandle> h = os_processes().open(pid, &error);
     if (!h) {
-        // An id no process has: it ended by itself, and the next list shows it gone.
-        why.why = error == kErrInvalidParameter ? Refused::kNone : Refused::kAccessDenied;
-        if (error != kErrInvalidParameter && error != kErrAccessDenied) why.why = Refused::kUnchecked;
+        // An id no process has means it ended by itself (the next list shows it gone): no note.
+        switch (error) {
+            case kErrInvalidParameter: why.why = Refused::kNone; break;
+            case kErrAccessDenied: why.why = Refused::kAccessDenied; break;
+            default: why.why = Refused::kUnchecked; break;
+        }
         return false;
     }
     // Checked on the handle that ends it: the id cannot pass to another process while it is open.
