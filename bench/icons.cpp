@@ -1,13 +1,15 @@
 // icons_queue_draw for a row whose icon is cached (target 20 us or less), with a full cache of
 // 128 icons and the row's path compared last; the shell's existence check is a stub here (under
-// wine it is one GetFileAttributesW).
+// wine it is one GetFileAttributesW). And what 128 cached picture icons cost, made from photos.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ui/icon_loader.h"
+#include "ui/picture_icon.h"
 #include "ui/metrics.h"
 
 namespace {
@@ -45,6 +47,27 @@ void BM_icons_queue_draw_cached(benchmark::State& state) {
     icons_stop();
 }
 BENCHMARK(BM_icons_queue_draw_cached);
+
+// 128 picture icons, the most the cache keeps, made from 4000 x 3000 photos: the time to scale one
+// photo into the icon square, and the bytes the 128 cached icons then hold (icon_bytes_128),
+// against what they held as whole decoded pictures (unscaled_bytes_128).
+void BM_picture_icons_128(benchmark::State& state) {
+    const int w = 4000, h = 3000, size = static_cast<int>(state.range(0));
+    std::vector<uint32_t> photo(size_t(w) * h);
+    for (size_t i = 0; i < photo.size(); ++i) photo[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+    std::vector<std::vector<uint32_t>> cache;
+    size_t held = 0;
+    for (auto _ : state) {
+        if (cache.size() == size_t(kIconCacheSize)) cache.erase(cache.begin());  // the oldest gives way
+        cache.push_back(picture_icon_pixels(photo.data(), w, h, size_t(w), size));
+        benchmark::DoNotOptimize(cache.back().data());
+    }
+    for (const auto& icon : cache) held += icon.empty() ? 0 : picture_icon_bytes(size);
+    const double icons = double(cache.size());
+    state.counters["icon_bytes_128"] = double(held) * kIconCacheSize / (icons > 0 ? icons : 1);
+    state.counters["unscaled_bytes_128"] = double(kIconCacheSize) * w * h * 4;
+}
+BENCHMARK(BM_picture_icons_128)->Arg(24)->Arg(48)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Release kestrune.exe and kestrune-cli.exe and writes dist/kestrune-<version>-win64.zip
-# with both programs (stripped), README.md and LICENSE in a folder of the same name, then prints the
-# zip's SHA-256. The version is the one in src/core/version.h. Files in the zip carry a fixed date,
-# so the same build gives the same zip.  Usage: tools/package.sh
+# with both programs (stripped), README.md, LICENSE and the passphrase word list's notice in a folder
+# of the same name, then prints the zip's SHA-256. The version is the one in src/core/version.h.
+# Files in the zip carry a fixed date, so the same build gives the same zip.  Usage: tools/package.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh cmake ninja-build g++-mingw-w64-x86-64-posix zip wine wine64
@@ -29,7 +29,7 @@ name="kestrune-$version-win64"
 stage="dist/$name"
 rm -rf "$stage" "dist/$name.zip"
 mkdir -p "$stage"
-cp "$exe" build/windows/kestrune-cli.exe README.md LICENSE "$stage/"
+cp "$exe" build/windows/kestrune-cli.exe README.md LICENSE src/sources/password_words_NOTICE.txt "$stage/"
 # strip writes the PE time stamp from SOURCE_DATE_EPOCH when set (else the current time).
 SOURCE_DATE_EPOCH=1767225600 x86_64-w64-mingw32-strip "$stage/kestrune.exe" "$stage/kestrune-cli.exe"
 touch -d '2026-01-01 00:00:00 UTC' "$stage" "$stage"/*

@@ -1,5 +1,6 @@
 #include "actions/actions.h"
 
+#include "actions/secret_clipboard.h"
 #include "actions/shell_actions.h"
 #include "core/row.h"
 #include "core/text.h"
@@ -61,7 +62,7 @@ bool action_execute(const Row* row) {
         return has(r.target) && run_command_string(r.target);
     case kKindProcess:
         if (r.number != 0) return s.kill_process && s.kill_process(uint32_t(r.number), r.argument);
-        return has(r.argument) && s.kill_all_named && s.kill_all_named(r.argument) > 0;
+        return has(r.argument) && s.kill_all && s.kill_all(r.argument);
     case kKindContainingFolder:
     case kKindInstallLocation:
         return has(r.target) && open_containing_folder(r.target);
@@ -85,7 +86,8 @@ bool action_execute(const Row* row) {
         return pin_toggle(arg(a.path), arg(a.param), arg(a.title), arg(a.sub), a.kind) == 1;
     }
     case kKindCopyText:
-        return has(r.target) && clipboard_copy_text(r.target);
+        if (!has(r.target)) return false;
+        return r.sub_kind == kCopySecret ? clipboard_copy_secret(text_view(r.target)) : clipboard_copy_text(r.target);
     case kKindCopyFile:
         return has(r.target) && clipboard_copy_file(r.target);
     case kKindLock:

@@ -20,7 +20,9 @@ struct PinToggleArgs {
 // starts; a kind whose entry is still empty reports not done and does nothing.
 struct ActionServices {
     bool (*kill_process)(uint32_t pid, const char16_t* name) = nullptr;
-    int32_t (*kill_all_named)(const char16_t* name) = nullptr;  // processes ended
+    // True when every process of the name was ended (at least one): a group that was ended only in
+    // part is not done, so the launcher stays and says which were refused.
+    bool (*kill_all)(const char16_t* name) = nullptr;
     // The subtitle of the built-in command row of a kind, or null when there is none.
     const char16_t* (*command_subtitle)(int32_t kind) = nullptr;
     void (*app_index_reload)() = nullptr;

@@ -207,7 +207,11 @@ void build_no_file(Builder& b, const Row* row) {
             if (settings && row->subtitle) e->path = text_copy(row->subtitle, b.list->arena);
         }
     }
-    if (has_text(row->title)) b.add(u"Copy title", row->title, true, kKindCopyText, row->title);
+    if (has_text(row->title)) {
+        Row* e = b.add(u"Copy title", row->title, true, kKindCopyText, row->title);
+        // A password's title is the password: copied from the menu it is just as secret.
+        if (e && kind == kKindCopyText && row->sub_kind == kCopySecret) e->sub_kind = kCopySecret;
+    }
     if (has_text(row->subtitle)) b.add(u"Copy details", row->subtitle, true, kKindCopyText, row->subtitle);
 }
 

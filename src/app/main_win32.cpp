@@ -9,6 +9,7 @@
 
 #include "actions/actions.h"
 #include "actions/logon_task.h"
+#include "actions/secret_clipboard.h"
 #include "actions/shell_verbs.h"
 #include "actions/shell_verbs_win32.h"
 #include "actions/verb_thread.h"
@@ -139,6 +140,8 @@ void shutdown() {
     workers_stop();
     // A verb thread still running at exit would end the process abnormally: it is joined here.
     verb_thread_stop();
+    // A copied password still waiting to be cleared goes now, not with the launcher's end.
+    secret_clipboard_stop();
     shell_verb_system().owner = nullptr;
     icons_stop_win32();
     tray_remove();
@@ -200,6 +203,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     if (!window_create()) return 1;
     win32_set_result_window(shell().window);
     win32_clipboard_set_owner(shell().window);
+    secret_clipboard_start();
     win32_shell_set_owner(shell().window);
     shell_verbs_install_win32(shell().window);
     shell_action_set([](const Row* row, int32_t) { return action_execute(row); });

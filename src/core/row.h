@@ -50,7 +50,12 @@ enum RowKind : int32_t {
     kKindOptTheme = 41,
     kKindOptWidth = 42,
     kKindOptRows = 43,
+    kKindOptClearClipboard = 44,
 };
+
+// The sub_kind of a copy (kind 9) whose text is a secret, such as a generated password: it is put
+// on the clipboard kept out of clipboard history and cloud sync, and taken off again later.
+constexpr int32_t kCopySecret = 1;
 
 // One-letter source tags.
 namespace tag {

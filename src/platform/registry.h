@@ -55,7 +55,8 @@ public:
     // A REG_DWORD value; other types fail with kErrUnsupportedType.
     virtual uint32_t read_dword(RegistryRoot root, std::u16string_view key, std::u16string_view value,
                                 uint32_t& out, RegistryView view = RegistryView::Native) = 0;
-    // The names of the key's direct subkeys, in the order the system returns them.
+    // The names of the key's direct subkeys, in the order the system returns them. When the
+    // enumeration fails part way the error is returned and out keeps the names read before it.
     virtual uint32_t list_subkeys(RegistryRoot root, std::u16string_view key, std::vector<std::u16string>& out,
                                   RegistryView view = RegistryView::Native) = 0;
     // Several values of one key with the key opened once (a scan over hundreds of keys then costs

@@ -75,6 +75,40 @@ void list_drives(RowList* out) {
     if (auto fn = pipeline_sources().list_drives) fn(out);
 }
 
+// Where each drive row stood in the listing (the system drive first, then by letter), by the
+// letter of its root: the order that equal scores keep.
+struct DriveOrder {
+    uint8_t rank[26];
+};
+
+int drive_letter_index(const Row& r) {
+    const char16_t c = r.path && r.path[0] ? text_fold(r.path[0]) : 0;
+    return c >= u'a' && c <= u'z' ? c - u'a' : -1;
+}
+
+DriveOrder drive_order(const RowList* rows) {
+    DriveOrder o;
+    std::fill(std::begin(o.rank), std::end(o.rank), uint8_t{0xFF});
+    for (int32_t i = 0; i < rows->count && i < 26; ++i) {
+        const int at = drive_letter_index(rows->items[i]);
+        if (at >= 0 && o.rank[at] == 0xFF) o.rank[at] = static_cast<uint8_t>(i);
+    }
+    return o;
+}
+
+// The drives by score, equal scores in the listing's order (a sort by title would put
+// "Archive (E:)" before "Local Disk (C:)").
+void sort_drives(RowList* rows, const DriveOrder& o) {
+    auto rank = [&](const Row& r) {
+        const int at = drive_letter_index(r);
+        return at < 0 ? 0xFF : o.rank[at];
+    };
+    std::stable_sort(rows->items, rows->items + rows->count, [&](const Row& a, const Row& b) {
+        if (a.score != b.score) return a.score > b.score;
+        return rank(a) < rank(b);
+    });
+}
+
 void list_children(const char16_t* folder, RowList* out) {
     if (auto fn = pipeline_sources().list_children) fn(folder, out);
 }
@@ -275,22 +309,27 @@ void run_query(const char16_t* text, const char16_t* scope_folder, RowList* out,
     const bool folders_only = options_folders_only();
     if (p->is_drive_list) {
         list_drives(out);
-        rowlist_sort_by_score(out);
+        const DriveOrder order = drive_order(out);
         history_boost(out, u":");
+        sort_drives(out, order);
         store_result(*p, out, cache_gen);
         return;
     }
     if (!p->stripped[0]) {
+        bool drives = false;
+        DriveOrder order{};
         if (has_scope) {
             list_children(scope_folder, out);
             if (p->ends_with_slash || folders_only) rowlist_keep_folders(out);
         } else if (p->ends_with_slash || folders_only) {
             list_drives(out);
-            rowlist_sort_by_score(out);
+            order = drive_order(out);
+            drives = true;
         } else if (src.list_all_apps) {
             src.list_all_apps(out);
         }
         history_boost(out, u"");
+        if (drives) sort_drives(out, order);
         if (has_scope) rowlist_sort_shortest_path(out);
         store_result(*p, out, cache_gen);
         return;
@@ -307,11 +346,12 @@ void run_query(const char16_t* text, const char16_t* scope_folder, RowList* out,
     if (p->is_drive_filter) {
         RowList drives = temp_list(out);
         list_drives(&drives);
+        const DriveOrder order = drive_order(&drives);
         if (p->drive_filter[0]) filter_drives(&drives, p->drive_filter);
         if (drives.count > 0 || !p->drive_filter[0]) {
-            rowlist_sort_by_score(&drives);
             append_rows(out, &drives, -1);
             history_boost(out, p->drive_filter);
+            sort_drives(out, order);
             store_result(*p, out, cache_gen);
             return;
         }

@@ -1,5 +1,7 @@
 #include "sources/drives.h"
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/arena.h"
@@ -80,6 +82,19 @@ void add_drive_row(RowList* out, char16_t letter) {
 
 bool counts_as_result(const Row& r) { return r.kind != kKindInfo && r.tag != tag::kInfo; }
 
+// The drive Windows runs from (0 for A:), from %SystemDrive% or else the letter of %SystemRoot%;
+// -1 when neither names one.
+int system_drive_index() {
+    if (!platform().env) return -1;
+    for (const char16_t* name : {u"SystemDrive", u"SystemRoot"}) {
+        std::optional<std::u16string> v = os_env().get(name);
+        if (!v || v->size() < 2 || (*v)[1] != u':') continue;
+        const char16_t c = text_fold((*v)[0]);
+        if (c >= u'a' && c <= u'z') return c - u'a';
+    }
+    return -1;
+}
+
 }  // namespace
 
 const char16_t* drive_type_name(uint32_t type) {
@@ -91,6 +106,11 @@ const char16_t* drive_type_name(uint32_t type) {
 void list_drives(RowList* out) {
     if (!out || !platform().volumes) return;
     uint32_t mask = platform().volumes->logical_drives();
+    const int system = system_drive_index();
+    if (system >= 0 && (mask & (1u << system))) {
+        add_drive_row(out, static_cast<char16_t>(u'A' + system));
+        mask &= ~(1u << system);
+    }
     for (int i = 0; i < 26; ++i)
         if (mask & (1u << i)) add_drive_row(out, static_cast<char16_t>(u'A' + i));
 }

@@ -14,7 +14,7 @@ constexpr size_t kChildPathCap = 267;   // units of a child row's path
 // The name shown for a drive without a label, by GetDriveTypeW result.
 const char16_t* drive_type_name(uint32_t type);
 
-// One row per present drive letter, A to Z.
+// One row per present drive letter: the system drive first, then the others from A to Z.
 void list_drives(RowList* out);
 // One row per entry of folder (which ends with a backslash); nothing for an empty or unreadable
 // folder. An entry whose full path would be longer than kChildPathCap is left out, since a cut

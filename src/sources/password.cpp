@@ -1,11 +1,16 @@
 #include "sources/password.h"
 
+#include <array>
+#include <cmath>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "core/format.h"
 #include "core/row.h"
 #include "platform/platform.h"
 #include "platform/secure_random.h"
+#include "sources/password_words.h"
 
 namespace {
 
@@ -18,16 +23,6 @@ constexpr uint32_t kSymbolCount = 11;
 static_assert(sizeof kConsonants / sizeof kConsonants[0] == kConsonantCount + 1);
 static_assert(sizeof kVowels / sizeof kVowels[0] == kVowelCount + 1);
 static_assert(sizeof kSymbols / sizeof kSymbols[0] == kSymbolCount + 1);
-
-constexpr const char16_t* kWords[] = {
-    u"cat",   u"dog",   u"sun",   u"run",   u"blue",  u"tree",  u"fish",  u"bird",  u"star",  u"moon",
-    u"lake",  u"river", u"road",  u"house", u"horse", u"apple", u"grape", u"lemon", u"mango", u"peach",
-    u"berry", u"cloud", u"rain",  u"snow",  u"wind",  u"leaf",  u"root",  u"stone", u"hill",  u"field",
-    u"farm",  u"barn",  u"cow",   u"pig",   u"hen",   u"duck",  u"fox",   u"wolf",  u"bear",  u"lion",
-    u"tiger", u"eagle", u"shark", u"whale", u"maple", u"cedar", u"comet", u"ember",
-};
-constexpr int32_t kWordCount = static_cast<int32_t>(sizeof kWords / sizeof kWords[0]);
-static_assert(kWordCount == 48);
 
 constexpr int kGroup = 6;
 // A grouped password that with its terminator needs more than this is not made.
@@ -64,56 +59,156 @@ bool next_word(RandomDraws& d, uint32_t& v) {
 }
 
 // The letter at a position of a group before digits, case and symbols are placed.
-bool letter(RandomDraws& d, int pos, char16_t& out) {
+template <typename Draw>
+bool letter(Draw& draw, int pos, char16_t& out) {
     uint32_t i;
     if (pos % 2 == 0) {
-        if (!random_below(d, kConsonantCount, i)) return false;
+        if (!draw(kConsonantCount, i)) return false;
         out = kConsonants[i];
     } else {
-        if (!random_below(d, kVowelCount, i)) return false;
+        if (!draw(kVowelCount, i)) return false;
         out = kVowels[i];
     }
     return true;
 }
 
-// One group of g readable characters (digit, capital and symbol placed as described in the header).
-bool readable_group(RandomDraws& d, int g, bool symbols, bool alpha, char16_t* out) {
+// Where the symbol goes: from start forward (round the group) to the first position that holds
+// neither the digit nor the capital.
+uint32_t symbol_position(uint32_t start, uint32_t digit_at, uint32_t upper_at, int g) {
+    uint32_t at = start;
+    while (at == digit_at || at == upper_at) at = (at + 1) % uint32_t(g);
+    return at;
+}
+
+// The capital's position: drawn, and moved one on when it fell on the digit.
+uint32_t upper_position(uint32_t drawn, uint32_t digit_at, int g) {
+    return drawn == digit_at ? (drawn + 1) % uint32_t(g) : drawn;
+}
+
+// Bits of an even (consonant) or odd (vowel) position's letter.
+double letter_bits(int pos) { return std::log2(double(pos % 2 == 0 ? kConsonantCount : kVowelCount)); }
+
+void add_row(RowList* out, const char16_t* title, const char16_t* subtitle, const char16_t* target, int32_t kind,
+             int32_t score, char tag_letter, int32_t sub_kind = 0) {
+    int32_t from = out->count;
+    if (rowlist_add_fields(out, title, subtitle, nullptr, target, kind, score) != 0) return;
+    rowlist_set_tag(out, from, tag_letter);
+    out->items[from].sub_kind = sub_kind;
+}
+
+// The fewest passphrase words that reach 64 bits with the list this build carries.
+int32_t default_words() {
+    const double per_word = std::log2(double(password_words().size()));
+    int32_t n = 1;
+    while (n < kPassphraseWordsMax && n * per_word + std::log2(100.0) < kPasswordMinBits) ++n;
+    return n;
+}
+
+}  // namespace
+
+namespace {
+
+// The group itself, for any draw function: the passwords draw inline, the tests through a
+// std::function that walks every choice.
+template <typename Draw>
+bool readable_group(int g, bool symbols, bool alpha, char16_t* out, Draw&& draw) {
     for (int p = 0; p < g; ++p)
-        if (!letter(d, p, out[p])) return false;
+        if (!letter(draw, p, out[p])) return false;
     uint32_t r;
     if (alpha) {
         for (int p = 0; p < g; ++p) {
-            if (!random_below(d, 2, r)) return false;
+            if (!draw(2, r)) return false;
             if (r == 1) out[p] = upper(out[p]);
         }
         return true;
     }
     uint32_t digit_at, digit;
-    if (!random_below(d, g, digit_at) || !random_below(d, 10, digit)) return false;
+    if (!draw(uint32_t(g), digit_at) || !draw(10, digit)) return false;
     out[digit_at] = char16_t(u'0' + digit);
     uint32_t upper_at = uint32_t(g);  // none
     if (g >= 3) {
-        if (!random_below(d, g, upper_at)) return false;
-        if (upper_at == digit_at) upper_at = (upper_at + 1) % g;
+        if (!draw(uint32_t(g), upper_at)) return false;
+        upper_at = upper_position(upper_at, digit_at, g);
         out[upper_at] = upper(out[upper_at]);
     }
     if (symbols && g >= 4) {
-        uint32_t at, which;
-        if (!random_below(d, g, at)) return false;
-        while (at == digit_at || at == upper_at) at = (at + 1) % g;
-        if (!random_below(d, kSymbolCount, which)) return false;
-        out[at] = kSymbols[which];
+        uint32_t start, which;
+        if (!draw(uint32_t(g), start) || !draw(kSymbolCount, which)) return false;
+        out[symbol_position(start, digit_at, upper_at, g)] = kSymbols[which];
     }
     return true;
 }
 
-void add_row(RowList* out, const char16_t* title, const char16_t* subtitle, const char16_t* target, int32_t kind,
-             int32_t score, char tag_letter) {
-    int32_t from = out->count;
-    if (rowlist_add_fields(out, title, subtitle, nullptr, target, kind, score) == 0) rowlist_set_tag(out, from, tag_letter);
+}  // namespace
+
+bool readable_group_with(int g, bool symbols, bool alpha, char16_t* out, const PasswordDraw& draw) {
+    return readable_group(g, symbols, alpha, out, draw);
+}
+
+namespace {
+
+double group_bits_counted(int g, bool symbols, bool alpha) {
+    if (alpha) {
+        double bits = 0;
+        for (int p = 0; p < g; ++p) bits += letter_bits(p) + 1;  // a letter and its case
+        return bits;
+    }
+    // The output names the digit's, the capital's and the symbol's positions (each is the only
+    // one of its kind in the group), the digit and the symbol, and the letters everywhere else
+    // (a capital is still its letter). So its entropy is that of the positions, plus the digit
+    // and the symbol, plus the letters the digit and the symbol did not replace.
+    const bool has_upper = g >= 3, has_symbol = symbols && g >= 4;
+    const int n = g;
+    std::vector<double> joint(size_t(n * n * n), 0.0);  // P(digit at, capital at, symbol at)
+    double letters = 0;                                  // E[bits of the letters left]
+    const double each = 1.0 / (double(n) * n * n);
+    for (int d = 0; d < n; ++d)
+        for (int u0 = 0; u0 < n; ++u0)
+            for (int s0 = 0; s0 < n; ++s0) {
+                const uint32_t u = has_upper ? upper_position(uint32_t(u0), uint32_t(d), g) : 0;
+                const uint32_t s = has_symbol ? symbol_position(uint32_t(s0), uint32_t(d), has_upper ? u : uint32_t(g), g) : 0;
+                joint[size_t((d * n + int(u)) * n + int(s))] += each;
+                for (int p = 0; p < g; ++p)
+                    if (p != d && !(has_symbol && uint32_t(p) == s)) letters += each * letter_bits(p);
+            }
+    double positions = 0;
+    for (double q : joint)
+        if (q > 0) positions -= q * std::log2(q);
+    return positions + std::log2(10.0) + (has_symbol ? std::log2(double(kSymbolCount)) : 0) + letters;
 }
 
 }  // namespace
+
+double readable_group_bits(int g, bool symbols, bool alpha) {
+    if (g <= 0 || g > kGroup) return 0;
+    // Counted once for each group shape: a password row is made on every keystroke.
+    static const auto table = [] {
+        std::array<double, kGroup * 4> t{};
+        for (int n = 1; n <= kGroup; ++n)
+            for (int k = 0; k < 4; ++k) t[size_t((n - 1) * 4 + k)] = group_bits_counted(n, k & 1, k & 2);
+        return t;
+    }();
+    return table[size_t((g - 1) * 4 + (symbols ? 1 : 0) + (alpha ? 2 : 0))];
+}
+
+double password_bits(const PasswordOptions& o) {
+    switch (o.style) {
+        case PasswordStyle::Pin: return o.length * std::log2(10.0);
+        case PasswordStyle::Words:
+            return o.length * std::log2(double(password_words().size())) + std::log2(100.0);
+        case PasswordStyle::Alpha:
+        case PasswordStyle::Readable: {
+            const bool alpha = o.style == PasswordStyle::Alpha;
+            double bits = 0;
+            for (int32_t done = 0; done < o.length; done += kGroup) {
+                const int g = o.length - done < kGroup ? int(o.length - done) : kGroup;
+                bits += readable_group_bits(g, o.symbols && !alpha, alpha);
+            }
+            return bits;
+        }
+    }
+    return 0;
+}
 
 RandomDraws::~RandomDraws() {
     // The bytes decided a password; do not leave them on the stack.
@@ -158,7 +253,7 @@ PasswordOptions password_options(const char16_t* text) {
     o.symbols = symbols;
     switch (style) {
         case PasswordStyle::Words:
-            o.length = length == 0 ? 4 : (length > kPassphraseWordsMax ? kPassphraseWordsMax : length);
+            o.length = length == 0 ? default_words() : (length > kPassphraseWordsMax ? kPassphraseWordsMax : length);
             break;
         case PasswordStyle::Pin: o.length = length == 0 ? 6 : length; break;
         default: o.length = length == 0 ? 18 : length; break;
@@ -194,7 +289,8 @@ int32_t readable_password(RandomDraws& draws, int32_t length, bool symbols, bool
     for (int32_t done = 0; done < length; done += kGroup) {
         int g = length - done < kGroup ? int(length - done) : kGroup;
         if (done > 0) buf[at++] = u'-';
-        if (!readable_group(draws, g, symbols, alpha, buf + at)) {
+        if (!readable_group(g, symbols, alpha, buf + at,
+                            [&draws](uint32_t n, uint32_t& v) { return random_below(draws, n, v); })) {
             buf[0] = 0;
             return 0;
         }
@@ -224,19 +320,20 @@ int32_t passphrase(RandomDraws& draws, int32_t words, char16_t* buf, size_t capa
     if (!buf || capacity == 0) return 0;
     buf[0] = 0;
     if (words <= 0 || capacity < 4) return 0;
+    const std::span<const std::u16string_view> words_list = password_words();
     size_t at = 0;
     for (int32_t i = 0; i < words; ++i) {
         uint32_t pick;
-        if (!random_below(draws, uint32_t(kWordCount), pick)) {
+        if (!random_below(draws, uint32_t(words_list.size()), pick)) {
             buf[0] = 0;
             return 0;
         }
-        const char16_t* w = kWords[pick];
-        size_t n = std::char_traits<char16_t>::length(w) + (i > 0 ? 1 : 0);
+        const std::u16string_view w = words_list[pick];
+        size_t n = w.size() + (i > 0 ? 1 : 0);
         // Keep room for the closing "-" and two digits with the terminator.
         if (at + n + 4 > capacity) break;
         if (i > 0) buf[at++] = u'-';
-        for (; *w; ++w) buf[at++] = *w;
+        for (char16_t c : w) buf[at++] = c;
     }
     if (at == 0) return 0;
     uint32_t tens, ones;
@@ -251,9 +348,6 @@ int32_t passphrase(RandomDraws& draws, int32_t words, char16_t* buf, size_t capa
     return int32_t(at);
 }
 
-int32_t password_word_count() { return kWordCount; }
-
-const char16_t* password_word(int32_t index) { return index >= 0 && index < kWordCount ? kWords[index] : nullptr; }
 
 void password_rows(const char16_t* argument, RowList* out) {
     if (!out) return;
@@ -268,15 +362,15 @@ void password_rows(const char16_t* argument, RowList* out) {
     RandomDraws draws;
     char16_t text[kPasswordBuffer];
     int32_t n = 0;
-    const char* subtitle_format = "%d chars - Enter copies - type to regenerate";
+    const char* subtitle_format = "%d chars, %d bits - Enter copies - type to regenerate";
     switch (o.style) {
         case PasswordStyle::Pin:
             n = pin_password(draws, o.length, text, kPasswordBuffer);
-            subtitle_format = "%d digits - Enter copies - type to regenerate";
+            subtitle_format = "%d digits, %d bits - Enter copies - type to regenerate";
             break;
         case PasswordStyle::Words:
             n = passphrase(draws, o.length, text, kPasswordBuffer);
-            subtitle_format = "%d words - Enter copies - type to regenerate";
+            subtitle_format = "%d words, %d bits - Enter copies - type to regenerate";
             break;
         case PasswordStyle::Alpha: n = readable_password(draws, o.length, false, true, text, kPasswordBuffer); break;
         case PasswordStyle::Readable: n = readable_password(draws, o.length, o.symbols, false, text, kPasswordBuffer); break;
@@ -288,8 +382,10 @@ void password_rows(const char16_t* argument, RowList* out) {
     }
     if (n <= 0) return;
     char16_t subtitle[96];
-    text_format(subtitle, sizeof subtitle / sizeof subtitle[0], subtitle_format, int(o.length));
-    add_row(out, text, subtitle, text, kKindCopyText, 100, tag::kUtility);
+    // Whole bits, rounded down: the strength is never overstated.
+    text_format(subtitle, sizeof subtitle / sizeof subtitle[0], subtitle_format, int(o.length),
+                int(std::floor(password_bits(o) + 1e-9)));
+    add_row(out, text, subtitle, text, kKindCopyText, 100, tag::kUtility, kCopySecret);
     volatile char16_t* wipe = text;
     for (size_t i = 0; i < kPasswordBuffer; ++i) wipe[i] = 0;
 }

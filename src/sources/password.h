@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 struct RowList;
 
@@ -16,7 +17,7 @@ enum class PasswordStyle : int32_t {
 };
 
 struct PasswordOptions {
-    int32_t length = 18;  // characters, digits or words, as used (after the clamps)
+    int32_t length = 18;  // characters, digits or words, as used (after the clamps and defaults)
     PasswordStyle style = PasswordStyle::Readable;
     bool symbols = false;  // readable style only
 };
@@ -52,10 +53,18 @@ int32_t pin_password(RandomDraws& draws, int32_t length, char16_t* buf, size_t c
 // `words` words of the word list joined by "-", then "-" and two random digits.
 int32_t passphrase(RandomDraws& draws, int32_t words, char16_t* buf, size_t capacity);
 
-// The word list the passphrases draw from.
-int32_t password_word_count();
-const char16_t* password_word(int32_t index);  // null outside the list
+// One group of g characters (g from 1 to 6) of a readable or alpha password into out, each
+// uniform choice made by draw(n, v) with v in 0 to n - 1; false when a draw fails.
+using PasswordDraw = std::function<bool(uint32_t n, uint32_t& v)>;
+bool readable_group_with(int g, bool symbols, bool alpha, char16_t* out, const PasswordDraw& draw);
+
+// The strength of a style: the entropy, in bits, of the texts it makes (what an attacker who knows
+// the style must search). Every style but the PIN defaults to at least 64 bits.
+constexpr double kPasswordMinBits = 64;
+double readable_group_bits(int g, bool symbols, bool alpha);
+double password_bits(const PasswordOptions& o);
 
 // Appends the tool's row for the text after the prefix: the help row for a blank text, else one
-// fresh password (kind 9, copied on Enter), or an information row when the generator failed.
+// fresh password (kind 9, copied on Enter as a secret, its strength in the subtitle), or an
+// information row when the generator failed.
 void password_rows(const char16_t* argument, RowList* out);

@@ -1,10 +1,12 @@
 #include "sources/processes.h"
 
 #include <algorithm>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
 #include "actions/actions.h"
+#include "core/format.h"
 #include "core/row.h"
 #include "core/text.h"
 #include "platform/command_split.h"
@@ -22,7 +24,15 @@ constexpr size_t kProtectedNameCap = 63;
 constexpr size_t kServiceKeyCap = 191;
 constexpr size_t kImageValueCap = 511;   // a 1024-byte value buffer
 constexpr size_t kExpandedCap = 511;     // a 512-unit expansion buffer
-constexpr size_t kPathMax = 259;
+constexpr size_t kPathMax = 259;          // icon sources and service image paths
+constexpr size_t kWindowTitleCap = 100;   // units of a main window's title shown in a row
+constexpr int32_t kPidExactScore = 120;   // "kill 1234": that process before every name match
+constexpr int32_t kNoteScore = 1000;      // why an end was refused: above every row
+constexpr uint64_t kNoteMs = 60000;       // how long that note is shown
+
+// Win32 errors a refused end reports.
+constexpr uint32_t kErrAccessDenied = 5;
+constexpr uint32_t kErrInvalidParameter = 87;  // no process has the id (any more)
 
 constexpr std::u16string_view kProtected[] = {
     u"system",   u"idle",  u"system idle process", u"registry", u"memory compression", u"secure system",
@@ -73,17 +83,138 @@ struct Candidate {
     const ProcessEntry* entry;
     std::u16string path;  // empty when unknown
     int32_t score;
+    bool by_name;  // the filter matched the name (not only the id)
     NameGroup* group;
     uint64_t head;  // name_head of the name
 };
 
 struct NameGroup {
     int32_t total = 0;   // unprotected processes of the name in the whole snapshot
-    int32_t listed = 0;  // of them, the ones that passed the filter
+    int32_t listed = 0;  // of them, the ones whose name the filter matched
     bool emitted = false;
-    bool common = true;  // every listed member has the same non-empty path
+    bool common = true;  // every such member has the same non-empty path
     const std::u16string* path = nullptr;
 };
+
+// Why an end was refused, kept for a minute so that the list shown after the refusal says so.
+enum class Refused { kNone, kAccessDenied, kReplaced, kUnchecked, kTerminateFailed, kProtected };
+
+struct Refusal {
+    Refused why = Refused::kNone;
+    uint32_t error = 0;   // the Win32 error of a failed TerminateProcess
+    bool all = false;     // from "Kill all": exe names the group
+    uint32_t pid = 0;
+    std::u16string exe;
+    int32_t ended = 0, refused = 0;  // of a "Kill all"
+    uint64_t tick = 0;
+};
+
+std::mutex g_refusal_lock;
+Refusal g_refusal;
+
+void refusal_set(Refusal r) {
+    r.tick = platform().clock ? os_clock().tick_ms() : 0;
+    std::lock_guard<std::mutex> hold(g_refusal_lock);
+    g_refusal = std::move(r);
+}
+
+// A later success for the same process or name takes the note away.
+void refusal_clear_for(uint32_t pid, std::u16string_view exe) {
+    std::lock_guard<std::mutex> hold(g_refusal_lock);
+    if (g_refusal.why == Refused::kNone) return;
+    if ((!g_refusal.all && g_refusal.pid == pid) || (g_refusal.all && text_equal_ci(g_refusal.exe, exe))) g_refusal = Refusal{};
+}
+
+// The reason as a subtitle: what happened and, where there is one, the way out.
+void refusal_reason(const Refusal& r, char16_t* out, size_t cap) {
+    const int32_t n = r.all ? r.refused : 1;
+    switch (r.why) {
+        case Refused::kAccessDenied:
+            if (n == 1)
+                text_format(out, cap, "Access denied - it runs with higher rights than Kestrune (as administrator or another user)");
+            else
+                text_format(out, cap, "Access denied to %d - they run with higher rights than Kestrune (as administrator or another user)", n);
+            return;
+        case Refused::kReplaced:
+            text_format(out, cap, "Its process ID now belongs to another program - nothing was ended");
+            return;
+        case Refused::kUnchecked:
+            text_format(out, cap, "Kestrune could not read which program it runs, so it did not end it");
+            return;
+        case Refused::kTerminateFailed:
+            text_format(out, cap, "Windows refused to end it (error %lu)", static_cast<unsigned long>(r.error));
+            return;
+        case Refused::kProtected:
+            text_format(out, cap, "Kestrune never ends the processes Windows itself needs");
+            return;
+        case Refused::kNone: break;
+    }
+    if (cap) out[0] = 0;
+}
+
+// Ends one process after checking, on the handle that ends it, that it still runs exe.
+bool end_one(uint32_t pid, const char16_t* exe, Refusal& why) {
+    if (process_is_protected(pid, exe)) {
+        why.why = Refused::kProtected;
+        return false;
+    }
+    uint32_t error = 0;
+    std::unique_ptr<ProcessHandle> h = os_processes().open(pid, &error);
+    if (!h) {
+        // An id no process has means it ended by itself (the next list shows it gone): no note.
+        switch (error) {
+            case kErrInvalidParameter: why.why = Refused::kNone; break;
+            case kErrAccessDenied: why.why = Refused::kAccessDenied; break;
+            default: why.why = Refused::kUnchecked; break;
+        }
+        return false;
+    }
+    // Checked on the handle that ends it: the id cannot pass to another process while it is open.
+    std::u16string path;
+    if (!h->image_path(path) || path.empty()) {
+        why.why = Refused::kUnchecked;
+        return false;
+    }
+    if (!text_equal_ci(text_view(path_name_part(path.c_str())), text_view(exe))) {
+        why.why = Refused::kReplaced;
+        return false;
+    }
+    if (h->terminate(1, &error)) return true;
+    why.why = error == kErrAccessDenied ? Refused::kAccessDenied : Refused::kTerminateFailed;
+    why.error = error;
+    return false;
+}
+
+// Every unprotected process of the name ended; refused counts those that would not end.
+int32_t end_all(const char16_t* exe, int32_t* refused_out) {
+    if (refused_out) *refused_out = 0;
+    if (!exe || !*exe || !platform().processes) return 0;
+    std::vector<ProcessEntry> snap;
+    if (!os_processes().snapshot(snap)) return 0;
+    const uint32_t self = os_processes().current_pid();
+    int32_t ended = 0, refused = 0;
+    Refusal first;
+    for (const auto& e : snap) {
+        if (!text_equal_ci(e.exe, text_view(exe)) || is_protected(e.pid, e.exe, self)) continue;
+        Refusal why;
+        if (end_one(e.pid, e.exe.c_str(), why)) {
+            ++ended;
+        } else if (why.why != Refused::kNone) {
+            if (refused++ == 0) first = why;
+        }
+    }
+    if (refused > 0) {
+        first.all = true;
+        first.exe = exe;
+        first.ended = ended;
+        first.refused = refused;
+        refusal_set(std::move(first));
+    } else if (ended > 0) {
+        refusal_clear_for(0, text_view(exe));
+    }
+    if (refused_out) *refused_out = refused;
+    return ended;
+}
 
 // A text built piece by piece into a fixed buffer and cut to fit, as the formatter does; kill
 // rows are made hundreds at a time, so they skip the formatter's parsing.
@@ -115,6 +246,12 @@ bool pid_contains(uint32_t pid, std::u16string_view filter) {
     return TextOut(digits, 16).num(pid).view().find(filter) != std::u16string_view::npos;
 }
 
+// The filter is the decimal id itself.
+bool pid_equals(uint32_t pid, std::u16string_view filter) {
+    char16_t digits[16];
+    return TextOut(digits, 16).num(pid).view() == filter;
+}
+
 // The first four units of a name, folded and packed so that most comparisons end on one integer.
 uint64_t name_head(std::u16string_view s) {
     uint64_t h = 0;
@@ -134,6 +271,31 @@ void fill_service_paths(std::vector<Candidate>& cands) {
             break;  // the first record of the id decides
         }
     }
+}
+
+// Adds the note on a refused end while it is recent and its process (or name) is still listed.
+void add_refusal_note(const std::vector<Candidate>& cands, RowList* out) {
+    Refusal r;
+    {
+        std::lock_guard<std::mutex> hold(g_refusal_lock);
+        r = g_refusal;
+    }
+    if (r.why == Refused::kNone) return;
+    if (platform().clock && os_clock().tick_ms() - r.tick >= kNoteMs) return;
+    const bool listed = std::any_of(cands.begin(), cands.end(), [&](const Candidate& c) {
+        return r.all ? text_equal_ci(c.entry->exe, r.exe) : c.pid == r.pid;
+    });
+    if (!listed) return;
+    char16_t title[kTitleCap], reason[kSubtitleCap];
+    if (!r.all)
+        TextOut(title, kTitleCap).put(u"Could not end ").put(r.exe).put(u" (PID ").num(r.pid).put(u")");
+    else if (r.ended > 0)
+        TextOut(title, kTitleCap).put(u"Ended ").num(uint64_t(r.ended)).put(u" of ").num(uint64_t(r.ended + r.refused)).put(u" ").put(r.exe).put(u" processes");
+    else
+        TextOut(title, kTitleCap).put(u"Could not end ").put(r.exe);
+    refusal_reason(r, reason, kSubtitleCap);
+    const int32_t at = out->count;
+    if (rowlist_add_fields(out, title, reason, nullptr, nullptr, kKindInfo, kNoteScore) == 0) rowlist_set_tag(out, at, tag::kInfo);
 }
 
 }  // namespace
@@ -205,15 +367,16 @@ void kill_rows(const char16_t* filter_text, RowList* out) {
         NameGroup& g = groups[e.exe];
         ++g.total;
         int32_t score = 50;
+        bool by_name = true;
         if (!filter.empty()) {
             score = fuzzy_score(filter_z.c_str(), e.exe.c_str(), 100, 90, -1);
-            if (score < 0) {
-                if (!pid_contains(e.pid, filter)) continue;
-                score = 90;
-            }
+            by_name = score >= 0;
+            if (pid_equals(e.pid, filter)) score = kPidExactScore;
+            else if (score < 0 && pid_contains(e.pid, filter)) score = 90;
+            if (score < 0) continue;
         }
-        Candidate c{e.pid, &e, {}, score, &g, name_head(e.exe)};
-        if (!procs.image_path(e.pid, c.path) || c.path.empty() || c.path.size() > kPathMax) c.path.clear();
+        Candidate c{e.pid, &e, {}, score, by_name, &g, name_head(e.exe)};
+        if (!procs.image_path(e.pid, c.path)) c.path.clear();
         cands.push_back(std::move(c));
     }
     if (std::any_of(cands.begin(), cands.end(), [](const Candidate& c) { return c.path.empty(); }))
@@ -225,8 +388,11 @@ void kill_rows(const char16_t* filter_text, RowList* out) {
         return text_compare_ci(a.entry->exe, b.entry->exe) < 0;
     });
 
-    // Which listed members share a name, and whether they share one image path.
+    // Which listed members share a name the filter matched, and whether they share one image path.
+    // A member listed for its id alone makes no group: "kill 1234" ends process 1234, not its
+    // namesakes.
     for (size_t i = 0; i < cands.size(); ++i) {
+        if (!cands[i].by_name) continue;
         NameGroup& g = *cands[i].group;
         ++g.listed;
         if (cands[i].path.empty()) g.common = false;
@@ -234,9 +400,11 @@ void kill_rows(const char16_t* filter_text, RowList* out) {
         else if (!text_equal_ci(*g.path, cands[i].path)) g.common = false;
     }
 
+    add_refusal_note(cands, out);
     const int32_t first = out->count;
     char16_t title[kTitleCap], subtitle[kSubtitleCap];
     for (size_t i = 0; i < cands.size(); ++i) {
+        if (!cands[i].by_name) continue;
         NameGroup& g = *cands[i].group;
         if (g.emitted) continue;
         g.emitted = true;
@@ -249,39 +417,50 @@ void kill_rows(const char16_t* filter_text, RowList* out) {
         TextOut sub(subtitle, kSubtitleCap);
         sub.put(u"End all ").num(count).put(u" processes at once");
         if (named) sub.put(u" - ").put(*g.path);
-        add_process_row(out, title, subtitle, exe, named ? g.path->c_str() : nullptr, 0, cands[i].score + 1);
+        add_process_row(out, title, subtitle, exe, named && g.path->size() <= kPathMax ? g.path->c_str() : nullptr, 0,
+                        cands[i].score + 1);
     }
+    // The main windows' titles tell apart processes of one program (ten chrome.exe rows).
+    std::vector<ProcessWindow> windows;
     const size_t keep = std::min(cands.size(), static_cast<size_t>(kKillRowCap));
+    if (keep > 0) procs.main_windows(windows);
     for (size_t i = 0; i < keep; ++i) {
         const Candidate& c = cands[i];
-        TextOut(title, kTitleCap).put(u"Kill ").put(c.entry->exe);
+        TextOut t(title, kTitleCap);
+        t.put(u"Kill ").put(c.entry->exe);
+        for (const ProcessWindow& w : windows) {
+            if (w.pid != c.pid) continue;
+            t.put(u" \u00B7 ").put(std::u16string_view(w.title).substr(0, kWindowTitleCap));
+            break;
+        }
         TextOut(subtitle, kSubtitleCap).put(u"PID ").num(c.pid).put(u" - ").put(c.path.empty() ? u"End process" : c.path);
-        add_process_row(out, title, subtitle, c.entry->exe.c_str(), c.path.c_str(), static_cast<int32_t>(c.pid), c.score);
+        // The icon loader takes paths of MAX_PATH: a longer one keeps the row's tile.
+        const char16_t* icon = c.path.size() <= kPathMax ? c.path.c_str() : nullptr;
+        add_process_row(out, title, subtitle, c.entry->exe.c_str(), icon, static_cast<int32_t>(c.pid), c.score);
     }
     rowlist_set_tag(out, first, tag::kProcess);
 }
 
 bool kill_process(uint32_t pid, const char16_t* exe) {
-    if (!platform().processes || process_is_protected(pid, exe)) return false;
-    std::unique_ptr<ProcessHandle> h = os_processes().open(pid);
-    if (!h) return false;
-    // Checked on the handle that ends it: the id cannot pass to another process while it is open.
-    std::u16string path;
-    if (!h->image_path(path) || path.empty()) return false;
-    if (!text_equal_ci(text_view(path_name_part(path.c_str())), text_view(exe))) return false;
-    return h->terminate(1);
+    if (!platform().processes) return false;
+    Refusal why;
+    if (end_one(pid, exe, why)) {
+        refusal_clear_for(pid, text_view(exe));
+        return true;
+    }
+    if (why.why != Refused::kNone) {
+        why.pid = pid;
+        why.exe = exe ? exe : u"";
+        refusal_set(std::move(why));
+    }
+    return false;
 }
 
-int32_t kill_all_named(const char16_t* exe) {
-    if (!exe || !*exe || !platform().processes) return 0;
-    std::vector<ProcessEntry> snap;
-    if (!os_processes().snapshot(snap)) return 0;
-    int32_t ended = 0;
-    for (const auto& e : snap) {
-        if (!text_equal_ci(e.exe, text_view(exe))) continue;
-        if (kill_process(e.pid, e.exe.c_str())) ++ended;
-    }
-    return ended;
+int32_t kill_all_named(const char16_t* exe) { return end_all(exe, nullptr); }
+
+bool kill_all_ended(const char16_t* exe) {
+    int32_t refused = 0;
+    return end_all(exe, &refused) > 0 && refused == 0;
 }
 
 void processes_join() {
@@ -290,5 +469,5 @@ void processes_join() {
     pipeline_sources_install(sources);
     ActionServices& services = action_services();
     services.kill_process = kill_process;
-    services.kill_all_named = kill_all_named;
+    services.kill_all = kill_all_ended;
 }

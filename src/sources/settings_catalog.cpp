@@ -89,6 +89,11 @@ struct CatalogIndex {
     EntryIndex* index;
 };
 
+// Task links carry the placeholder area "Unknown": their rows say only "Control Panel".
+bool area_shown(const SettingsEntry& e) {
+    return !(e.type == kSettingsTaskLink && text_view(e.area) == std::u16string_view(u"Unknown"));
+}
+
 const CatalogIndex& catalog_index() {
     static const CatalogIndex built = [] {
         std::span<const SettingsEntry> entries = settings_catalog();
@@ -99,10 +104,17 @@ const CatalogIndex& catalog_index() {
         for (size_t i = 0; i < entries.size(); ++i) {
             const SettingsEntry& e = entries[i];
             char16_t* sub = subtitles + i * (kSubtitleUnits + 1);
-            std::u16string_view prefix = e.type == kSettingsPage ? u"System settings > " : u"Control Panel > ";
-            size_t n = text_copy_to(sub, kSubtitleUnits + 1, prefix);
-            n += text_copy_to(sub + n, kSubtitleUnits + 1 - n, text_view(e.area));
-            index[i] = EntryIndex{char_mask(e.name), char_mask(e.area), char_mask(e.alt_names), keyword_bits(e.keywords), 0,
+            size_t n;
+            if (!area_shown(e)) {
+                n = text_copy_to(sub, kSubtitleUnits + 1, u"Control Panel");
+            } else {
+                std::u16string_view prefix = e.type == kSettingsPage ? u"System settings > " : u"Control Panel > ";
+                n = text_copy_to(sub, kSubtitleUnits + 1, prefix);
+                n += text_copy_to(sub + n, kSubtitleUnits + 1 - n, text_view(e.area));
+            }
+            // An area that is not shown is not searched either: no query character passes its mask.
+            const uint64_t area_mask = area_shown(e) ? char_mask(e.area) : 0;
+            index[i] = EntryIndex{char_mask(e.name), area_mask, char_mask(e.alt_names), keyword_bits(e.keywords), 0,
                                   static_cast<uint16_t>(text_len(e.name)), static_cast<uint16_t>(n),
                                   static_cast<uint16_t>(text_len(e.target)), sub};
             order[i] = static_cast<int32_t>(i);

@@ -64,7 +64,8 @@ void scan_locked() {
     std::vector<std::u16string> names;
     for (const UninstallLocation& loc : kUninstallLocations) {
         if (g_cache.entries.size() >= size_t(kUninstallMaxEntries)) break;
-        if (os_registry().list_subkeys(loc.root, loc.key, names) != 0) continue;
+        // A listing that fails part way still names the programs it read before the failure.
+        os_registry().list_subkeys(loc.root, loc.key, names);
         std::u16string path(loc.key);
         path += u'\\';
         const size_t base = path.size();

@@ -23,8 +23,9 @@ namespace {
 constexpr uint64_t kLoadBlockSize = 4 * 1024;
 constexpr size_t kJsonPrefix = 255;
 // Fixed keys of the "set" section; the rest of its 16 lines can carry extra keys.
-constexpr int32_t kFixedKeys = 11;
+constexpr int32_t kFixedKeys = 12;
 constexpr int32_t kSpotKeys = 3;
+static_assert(kFixedKeys + kSpotKeys <= kDataFileMaxPairs, "the fixed keys fit one section");
 
 Options g_options;
 // settings.dat exists but could not be read (locked, access denied, out of memory), or it is missing
@@ -44,6 +45,7 @@ struct SavedFields {
     int32_t hotkey_mod, hotkey_vk, monitor, ui_width, ui_rows, theme, monitor_x, monitor_y;
     char16_t monitor_dev[kMonitorDevCapacity];
     int32_t spot_remembered;
+    int32_t clear_clipboard;
 };
 SavedFields g_at_failed_read{};
 
@@ -57,6 +59,7 @@ void set_defaults() {
     o.stay_open = 0;
     o.uncapped.store(0);
     o.hide_on_focus = 1;
+    o.clear_clipboard = 1;
     o.indexer.store(kIndexerWindowsSearch);
     o.terminal[0] = 0;
     o.hotkey_mod = 1;
@@ -145,6 +148,7 @@ void apply_section(void*, const char16_t* section, int32_t count, const KeyValue
         if (key == u"stay_open") o.stay_open = parse_bool(v);
         else if (key == u"uncapped") o.uncapped.store(parse_bool(v));
         else if (key == u"hide_on_focus") o.hide_on_focus = parse_bool(v);
+        else if (key == u"clear_clipboard") o.clear_clipboard = parse_bool(v);
         else if (key == u"indexer") o.indexer.store(equal_ascii_ci(text_view(v), u"everything") ? kIndexerEverything : kIndexerWindowsSearch);
         else if (key == u"terminal") {
             field_copy(o.terminal, kTerminalCapacity, text_view(v));
@@ -211,6 +215,7 @@ SavedFields capture() {
     f.monitor_x = o.monitor_x, f.monitor_y = o.monitor_y;
     field_copy(f.monitor_dev, kMonitorDevCapacity, text_view(o.monitor_dev));
     f.spot_remembered = o.spot_remembered;
+    f.clear_clipboard = o.clear_clipboard;
     return f;
 }
 
@@ -232,6 +237,7 @@ void apply_fields(const SavedFields* base, const SavedFields& to) {
     if (changed(&SavedFields::ui_width)) o.ui_width = to.ui_width;
     if (changed(&SavedFields::ui_rows)) o.ui_rows = to.ui_rows;
     if (changed(&SavedFields::theme)) o.theme = to.theme;
+    if (changed(&SavedFields::clear_clipboard)) o.clear_clipboard = to.clear_clipboard;
     // The remembered spot is one thing: position and monitor go together.
     bool spot = !base || base->spot_remembered != to.spot_remembered || base->monitor_x != to.monitor_x ||
                 base->monitor_y != to.monitor_y || std::u16string_view(base->monitor_dev) != to.monitor_dev;
@@ -334,6 +340,7 @@ bool options_save() {
     datafile_put_int(&w, "stay_open", o.stay_open ? 1 : 0);
     datafile_put_int(&w, "uncapped", o.uncapped.load() ? 1 : 0);
     datafile_put_int(&w, "hide_on_focus", o.hide_on_focus ? 1 : 0);
+    datafile_put_int(&w, "clear_clipboard", o.clear_clipboard ? 1 : 0);
     datafile_put_str(&w, "indexer", o.indexer.load() == kIndexerEverything ? u"everything" : u"windows");
     refresh_terminal();
     datafile_put_str(&w, "terminal", o.terminal);
@@ -372,6 +379,11 @@ void options_toggle_stay_open() {
 
 void options_toggle_hide_on_focus() {
     g_options.hide_on_focus = !g_options.hide_on_focus;
+    options_save();
+}
+
+void options_toggle_clear_clipboard() {
+    g_options.clear_clipboard = !g_options.clear_clipboard;
     options_save();
 }
 

@@ -26,6 +26,7 @@ struct Options {
     // Read by the search workers while searching: whole 32-bit values, changed on the window thread.
     std::atomic<int32_t> uncapped;
     int32_t hide_on_focus;
+    int32_t clear_clipboard;  // a copied password is taken off the clipboard after 30 seconds
     std::atomic<int32_t> indexer;  // OptionsIndexer
     char16_t terminal[kTerminalCapacity];  // as stored; the terminal module interprets it
     int32_t hotkey_mod;
@@ -56,6 +57,7 @@ void options_reset();
 
 void options_toggle_stay_open();
 void options_toggle_hide_on_focus();
+void options_toggle_clear_clipboard();
 // Flips, saves, then flushes the query cache (and with it the history) so the next search is fresh.
 void options_toggle_uncapped();
 // Flips, saves, selects the indexer and moves the cache generation on.
@@ -85,6 +87,7 @@ void options_set_terminal(const char16_t* key);
 inline bool options_stay_open() { return options().stay_open != 0; }
 inline bool options_uncapped() { return options().uncapped.load(std::memory_order_relaxed) != 0; }
 inline bool options_hide_on_focus() { return options().hide_on_focus != 0; }
+inline bool options_clear_clipboard() { return options().clear_clipboard != 0; }
 inline int32_t options_indexer() { return options().indexer.load(std::memory_order_relaxed); }
 inline const char16_t* options_terminal() { return options().terminal; }
 inline int32_t options_hotkey_mod() { return options().hotkey_mod; }

@@ -18,7 +18,7 @@ constexpr int32_t kNotRecorded[] = {kKindProcess,       kKindPinToggle,  kKindCo
                                     kKindForget,        kKindOptStayOpen, kKindOptHideOnFocus, kKindOptRunAtLogon,
                                     kKindOptNoCap,      kKindOptHotkey,  kKindOptIndexer,    kKindUninstall,
                                     kKindQuietUninstall, kKindOptMonitor, kKindMoveToMonitor, kKindOptTheme,
-                                    kKindOptWidth,      kKindOptRows};
+                                    kKindOptWidth,      kKindOptRows,    kKindOptClearClipboard};
 
 // Kinds confirmed in a dialog before they run.
 constexpr int32_t kConfirmed[] = {kKindShutdown, kKindRestart,   kKindRestartAdvanced, kKindLogOff,
@@ -167,7 +167,15 @@ namespace {
 void after_action_rules(const Row* row, bool succeeded) {
     ViewState& s = view_state();
     const PendingAction& ran = s.running;
-    if (!succeeded || !row) return;
+    if (!row) return;
+    if (!succeeded) {
+        // A process that would not end: the list is asked again, and it says why.
+        if (row->kind == kKindProcess && !ran.from_dialog) {
+            if (s.menu.open) view_menu_close();
+            view_search_rerun();
+        }
+        return;
+    }
     if (row->record_launch) history_record(row);
     if (ran.from_menu) menu_usage_record(row->kind, row->title, row->argument);
     if (row->kind == kKindOptIndexer) {

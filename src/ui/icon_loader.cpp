@@ -167,7 +167,6 @@ void loader_main() {
         {
             std::lock_guard<std::mutex> hold(g.lock);
             ++g.loads;
-            g.busy = false;
             if (icon) {
                 store(path, icon);
                 ++g.stored_since_repaint;
@@ -182,8 +181,14 @@ void loader_main() {
                 ++g.repaints;
                 repaint = true;
             }
+            // Idle only once the repaint has been asked for: whoever waits for idle then sees it.
+            if (!repaint) g.busy = false;
         }
-        if (repaint) g.shell->invalidate();
+        if (repaint) {
+            g.shell->invalidate();
+            std::lock_guard<std::mutex> hold(g.lock);
+            g.busy = false;
+        }
     }
     g.shell->thread_end();
 }

@@ -7,13 +7,16 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/text.h"
 #include "platform/win32/wide.h"
 #include "ui/gdi_tally.h"
 #include "ui/icon_location.h"
 #include "ui/icon_shell_win32.h"
+#include "ui/picture_icon.h"
 #include "ui/renderer_win32.h"
 
 namespace {
@@ -107,6 +110,44 @@ HICON shortcut_icon(const std::wstring& path) {
     return icon;
 }
 
+// A size x size icon from 0xAARRGGBB pixels: a top-down 32-bit colour bitmap with its alpha and
+// an all-zero mask (the alpha decides what shows).
+HICON icon_from_pixels(const std::vector<uint32_t>& pixels, int size) {
+    BITMAPV5HEADER bi{};
+    bi.bV5Size = sizeof bi;
+    bi.bV5Width = size;
+    bi.bV5Height = -size;
+    bi.bV5Planes = 1;
+    bi.bV5BitCount = 32;
+    bi.bV5Compression = BI_BITFIELDS;
+    bi.bV5RedMask = 0x00FF0000;
+    bi.bV5GreenMask = 0x0000FF00;
+    bi.bV5BlueMask = 0x000000FF;
+    bi.bV5AlphaMask = 0xFF000000;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HBITMAP color = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS, &bits, nullptr, 0);
+    ReleaseDC(nullptr, screen);
+    if (!color || !bits) {
+        if (color) DeleteObject(color);
+        return nullptr;
+    }
+    std::memcpy(bits, pixels.data(), pixels.size() * sizeof(uint32_t));
+    const std::vector<uint8_t> zeros(static_cast<size_t>((size + 15) / 16 * 2) * static_cast<size_t>(size), 0);
+    HBITMAP mask = CreateBitmap(size, size, 1, 1, zeros.data());
+    HICON icon = nullptr;
+    if (mask) {
+        ICONINFO info{};
+        info.fIcon = TRUE;
+        info.hbmColor = color;
+        info.hbmMask = mask;
+        icon = CreateIconIndirect(&info);  // copies both bitmaps
+        DeleteObject(mask);
+    }
+    DeleteObject(color);
+    return icon;
+}
+
 bool is_image_file(std::u16string_view path) {
     const size_t slash = path.rfind(u'\\');
     const std::u16string_view name = slash == std::u16string_view::npos ? path : path.substr(slash + 1);
@@ -159,18 +200,29 @@ private:
         return plain_file_icon(wide);
     }
 
-    // The picture itself as the icon (DrawIconEx scales it into the icon square).
+    // The picture itself as the icon, scaled into the icon square first: the icon then holds a
+    // few kilobytes, not the whole decoded picture. The decoded pixels are freed at once.
     HICON picture_icon(const std::wstring& path) {
         if (!gdiplus_) return nullptr;
         Gdiplus::GpBitmap* bitmap = nullptr;
         if (Gdiplus::DllExports::GdipCreateBitmapFromFile(path.c_str(), &bitmap) != Gdiplus::Ok || !bitmap) return nullptr;
-        HICON icon = nullptr;
+        std::vector<uint32_t> pixels;
+        const int size = icons_size();
         UINT w = 0, h = 0;
         Gdiplus::DllExports::GdipGetImageWidth(bitmap, &w);
         Gdiplus::DllExports::GdipGetImageHeight(bitmap, &h);
-        if (w && h && Gdiplus::DllExports::GdipCreateHICONFromBitmap(bitmap, &icon) != Gdiplus::Ok) icon = nullptr;
+        Gdiplus::Rect all(0, 0, static_cast<INT>(w), static_cast<INT>(h));
+        Gdiplus::BitmapData data{};
+        if (w && h && w <= INT32_MAX && h <= INT32_MAX &&
+            Gdiplus::DllExports::GdipBitmapLockBits(bitmap, &all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &data) ==
+                Gdiplus::Ok) {
+            if (data.Stride > 0 && data.Scan0)
+                pixels = picture_icon_pixels(static_cast<const uint32_t*>(data.Scan0), static_cast<int>(w),
+                                             static_cast<int>(h), static_cast<size_t>(data.Stride) / 4, size);
+            Gdiplus::DllExports::GdipBitmapUnlockBits(bitmap, &data);
+        }
         Gdiplus::DllExports::GdipDisposeImage(bitmap);
-        return icon;
+        return pixels.empty() ? nullptr : icon_from_pixels(pixels, size);
     }
 
     bool com_ = false;

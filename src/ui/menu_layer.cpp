@@ -59,6 +59,18 @@ bool same_verbs(const VerbCacheEntry* cached, const ShellVerb* verbs, int32_t co
     return true;
 }
 
+// Removes the verb entries whose verb is not one of verbs; the other entries keep their order.
+void drop_verbs_not_in(RowList* entries, const ShellVerb* verbs, int32_t count) {
+    int32_t w = 0;
+    for (int32_t i = 0; i < entries->count; ++i) {
+        const Row& e = entries->items[i];
+        bool keep = e.kind != kKindShellVerb;
+        for (int32_t k = 0; !keep && k < count; ++k) keep = text_compare_ci(text_view(e.argument), verbs[k].verb) == 0;
+        if (keep) entries->items[w++] = e;
+    }
+    entries->count = w;
+}
+
 }  // namespace
 
 bool menu_verb_target(const Row* row, std::u16string* target, bool* is_directory) {
@@ -164,6 +176,9 @@ void menu_on_verbs(int32_t generation, const char16_t* target, const ShellVerb* 
                     e.icon_source = text_copy(copy[k].icon, fresh->arena);
         }
     } else {
+        // The answer is the whole list: cached verbs it lacks do not apply to this file (or their
+        // program is gone), and would fail if chosen.
+        drop_verbs_not_in(fresh, copy, count);
         // Known icons go into the fresh list; the cache is rewritten only when the verbs changed.
         for (int32_t k = 0; cached && k < count; ++k)
             for (int32_t c = 0; !copy[k].icon[0] && c < cached->count; ++c)

@@ -25,6 +25,7 @@ enum class Widget { None, Toggle, Stepper, Caps };
 Widget widget_of(int32_t kind) {
     switch (kind) {
         case kKindOptStayOpen: case kKindOptHideOnFocus: case kKindOptRunAtLogon: case kKindOptNoCap:
+        case kKindOptClearClipboard:
             return Widget::Toggle;
         case kKindOptMonitor: case kKindOptTheme: case kKindOptWidth: case kKindOptRows:
             return Widget::Stepper;
@@ -88,6 +89,7 @@ bool option_toggle_on(const Row* row) {
         case kKindOptStayOpen: return options_stay_open();
         case kKindOptHideOnFocus: return options_hide_on_focus();
         case kKindOptNoCap: return options_uncapped();
+        case kKindOptClearClipboard: return options_clear_clipboard();
         case kKindOptRunAtLogon: return row->number != 0;  // the task's state when the rows were built
         default: return false;
     }

@@ -102,6 +102,9 @@ void options_rows(RowList* out) {
     rows_display_text(options_ui_rows(), value, 32);
     text_format(title, kTitleCap, "Rows: %s", value);
     add(out, title, u"- / + steps visible row count", kKindOptRows, 90);
+    add(out, u"Clear copied passwords",
+        options_clear_clipboard() ? u"Taken off the clipboard after 30 seconds" : u"Copied passwords stay on the clipboard",
+        kKindOptClearClipboard, 89);
 }
 
 void options_view_refresh() {
@@ -150,6 +153,7 @@ void options_activate(const Row* row, int32_t direction) {
     switch (row->kind) {
         case kKindOptStayOpen: options_toggle_stay_open(); break;
         case kKindOptHideOnFocus: options_toggle_hide_on_focus(); break;
+        case kKindOptClearClipboard: options_toggle_clear_clipboard(); break;
         case kKindOptNoCap: options_toggle_uncapped(); break;
         case kKindOptRunAtLogon: logon_task_toggle(); break;
         case kKindOptIndexer: options_toggle_indexer(); break;

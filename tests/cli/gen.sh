@@ -29,19 +29,22 @@ check() {
   [[ "$pw" =~ ^$4$ ]] || fail "$1: characters outside the set: [$pw]"
 }
 
-check "gen 24" "24 chars - Enter copies - type to regenerate" 27 '[a-zA-Z0-9]{6}(-[a-zA-Z0-9]{6}){3}'
-check "gen 24 symbols" "24 chars - Enter copies - type to regenerate" 27 '[a-zA-Z0-9!@#$%^&*?+-]{27}'
-check "pw zz" "18 chars - Enter copies - type to regenerate" 20 '[a-zA-Z0-9]{6}(-[a-zA-Z0-9]{6}){2}'
-check "gen pin 8" "8 digits - Enter copies - type to regenerate" 8 '[0-9]{8}'
-check "GEN PIN" "6 digits - Enter copies - type to regenerate" 6 '[0-9]{6}'
-check "gen alpha 10 symbols" "10 chars - Enter copies - type to regenerate" 11 '[a-zA-Z]{6}-[a-zA-Z]{4}'
-check "gen 4294967314" "18 chars - Enter copies - type to regenerate" 20 '[a-zA-Z0-9]{6}(-[a-zA-Z0-9]{6}){2}'
+check "gen 24" "24 chars, 99 bits - Enter copies - type to regenerate" 27 '[a-zA-Z0-9]{6}(-[a-zA-Z0-9]{6}){3}'
+check "gen 24 symbols" "24 chars, 107 bits - Enter copies - type to regenerate" 27 '[a-zA-Z0-9!@#$%^&*?+-]{27}'
+check "pw zz" "18 chars, 74 bits - Enter copies - type to regenerate" 20 '[a-zA-Z0-9]{6}(-[a-zA-Z0-9]{6}){2}'
+check "gen pin 8" "8 digits, 26 bits - Enter copies - type to regenerate" 8 '[0-9]{8}'
+check "GEN PIN" "6 digits, 19 bits - Enter copies - type to regenerate" 6 '[0-9]{6}'
+check "gen alpha 10 symbols" "10 chars, 43 bits - Enter copies - type to regenerate" 11 '[a-zA-Z]{6}-[a-zA-Z]{4}'
+check "gen 4294967314" "18 chars, 74 bits - Enter copies - type to regenerate" 20 '[a-zA-Z0-9]{6}(-[a-zA-Z0-9]{6}){2}'
 line=$(row "gen words 3")
-[ "$(field "$line" 5)" = "3 words - Enter copies - type to regenerate" ] || fail "words 3: [$line]"
+[ "$(field "$line" 5)" = "3 words, 45 bits - Enter copies - type to regenerate" ] || fail "words 3: [$line]"
 [[ "$(field "$line" 4)" =~ ^[a-z]+-[a-z]+-[a-z]+-[0-9]{2}$ ]] || fail "words 3: [$line]"
 line=$(row "gen words 40")
-[ "$(field "$line" 5)" = "12 words - Enter copies - type to regenerate" ] || fail "words 40: [$line]"
+[ "$(field "$line" 5)" = "12 words, 163 bits - Enter copies - type to regenerate" ] || fail "words 40: [$line]"
 [[ "$(field "$line" 4)" =~ ^([a-z]+-){12}[0-9]{2}$ ]] || fail "words 40: [$line]"
+line=$(row "gen words")
+[ "$(field "$line" 5)" = "5 words, 71 bits - Enter copies - type to regenerate" ] || fail "words: [$line]"
+[[ "$(field "$line" 4)" =~ ^([a-z]{3,7}-){5}[0-9]{2}$ ]] || fail "words: [$line]"
 [ "$(row "gen")" = $'90\t0\tU\tPassword generator\tgen 24 symbols, gen pin 8, gen words 5 - Enter copies\t\t' ] ||
   fail "help row: [$(row gen)]"
 

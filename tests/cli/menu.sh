@@ -63,6 +63,18 @@ if [[ "${CLI[*]}" == *wine* ]]; then
   got=$(KESTRUNE_DATA_DIR="Z:${data//\//\\}" "${CLI[@]}" menu 16 "" --title Sleep --subtitle zzz | tr -d '\r' | cut -f2 | tr '\n' ',')
   [[ "$got" == "Copy details,Pin to Quick Access,Copy title," ]] || { echo "FAIL: use counts not applied: $got"; fail=1; }
 
+  # settings.dat's terminal key picks the default shell, as in the launcher's menu: a portable
+  # Windows Terminal (wt.exe with its settings.json beside it) on the path, and its Ubuntu profile.
+  wt=$(mktemp -d)
+  cp "${CLI[-1]}" "$wt/wt.exe"
+  printf '{"profiles":{"list":[{"name":"Windows PowerShell"},{"name":"Ubuntu"}]}}' > "$wt/settings.json"
+  printf '[set]\nterminal=wt.exe|Ubuntu\n' > "$data/settings.dat"
+  got=$(WINEPATH="Z:${wt//\//\\}" KESTRUNE_DATA_DIR="Z:${data//\//\\}" "${CLI[@]}" menu 1 'C:\Windows' --title Windows \
+        | tr -d '\r' | grep $'^36\t')
+  [[ "$got" == $'36\tOpen in Terminal\tTerminal - Ubuntu'"${mark}"$'\tC:\\Windows\twt.exe|Ubuntu' ]] ||
+    { printf 'FAIL: the terminal key is not applied\n  got: %q\n' "$got"; fail=1; }
+  rm -rf "$wt"
+
   # Explorer's verbs of a folder (Windows builds only): verb name, label, icon.
   got=$("${CLI[@]}" verbs 'C:\Windows' | tr -d '\r' | cut -f1,2 | tr '\n' ',')
   [[ "$got" == *"copy${T}Copy,"* && "$got" == *"properties${T}Properties,"* ]] || { echo "FAIL: verbs of C:\Windows: $got"; fail=1; }

@@ -34,6 +34,39 @@ std::u16string utf16_serial(uint64_t stamp, int serial) {
 
 }  // namespace
 
+#ifdef _WIN32
+uint32_t win32_window_peer_start(const std::u16string& title);  // tests/win32/window_peer_win32.cpp
+void win32_window_peer_stop(uint32_t pid);
+#endif
+
+uint32_t contract_window_peer_start(ContractBackend& b, const std::u16string& title) {
+    if (b.owner) {  // only the fake has a world of its own
+        FakeProcesses& p = static_cast<FakeWorld*>(b.owner.get())->processes;
+        constexpr uint32_t kPeer = 4321;
+        p.add(kPeer, u"kestrune_marker.exe", u"C:\\Tests\\kestrune_marker.exe");
+        p.add_window(kPeer, u"Tooltip", true, /*owned=*/true);
+        p.add_window(kPeer, title);
+        p.add_window(kPeer, u"Second window");
+        return kPeer;
+    }
+#ifdef _WIN32
+    return win32_window_peer_start(title);
+#else
+    return 0;
+#endif
+}
+
+void contract_window_peer_stop(ContractBackend& b, uint32_t pid) {
+    if (!b.owner) {
+#ifdef _WIN32
+        win32_window_peer_stop(pid);
+#endif
+        return;
+    }
+    static_cast<FakeWorld*>(b.owner.get())->processes.clear();
+    (void)pid;
+}
+
 bool contract_backend_open(const std::string& name, ContractBackend& out) {
     if (name == "fake") {
         auto world = std::make_shared<FakeWorld>();

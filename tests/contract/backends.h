@@ -16,6 +16,12 @@ struct ContractBackend {
 bool contract_backend_open(const std::string& name, ContractBackend& out);
 void contract_backend_close(ContractBackend& b);
 
+// A process with a visible main window of that title: the fake adds one to its process table, Win32
+// starts the marker program (tests/win32/marker) with --window, which needs a display. Its id, or
+// 0 when there is none; stop ends it.
+uint32_t contract_window_peer_start(ContractBackend& b, const std::u16string& title);
+void contract_window_peer_stop(ContractBackend& b, uint32_t pid);
+
 // A contract fixture over one backend (the test's parameter), installed for the length of the test.
 class BackendContract : public ::testing::TestWithParam<const char*> {
 protected:

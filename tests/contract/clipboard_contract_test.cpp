@@ -5,6 +5,7 @@
 #include <string>
 
 #include "contract/backends.h"
+#include "core/text.h"
 
 namespace {
 
@@ -64,6 +65,34 @@ TEST_P(ClipboardContract, AFileListReplacesTheText) {
     ASSERT_EQ(cb().set_text(u"after"), ClipboardResult::Ok);
     EXPECT_EQ(cb().get_text(out, 100), ClipboardResult::Ok);
     EXPECT_EQ(out, u"after");
+}
+
+// A secret carries the formats that keep it out of clipboard history and cloud sync, and can be
+// taken off again only while it is still what the clipboard holds.
+TEST_P(ClipboardContract, ASecretIsMarkedAndClearedOnlyWhileItIsThere) {
+    ASSERT_EQ(cb().set_secret_text(u"hunter2-secret", 0x1234567890ABCDEFull), ClipboardResult::Ok);
+    std::u16string back;
+    ASSERT_EQ(cb().get_text(back, 100), ClipboardResult::Ok);
+    EXPECT_EQ(back, u"hunter2-secret");
+    for (const char16_t* format : {u"ExcludeClipboardContentFromMonitorProcessing", u"CanIncludeInClipboardHistory",
+                                   u"CanUploadToCloudClipboard"}) {
+        uint32_t value = 7;
+        EXPECT_TRUE(cb().format_dword(format, value)) << std::string(format, format + text_len(format));
+        EXPECT_EQ(value, 0u);
+    }
+    EXPECT_EQ(cb().clear_secret(0x1234567890ABCDEEull), ClipboardResult::NoText);  // another secret's token
+    ASSERT_EQ(cb().get_text(back, 100), ClipboardResult::Ok);
+    EXPECT_EQ(cb().clear_secret(0x1234567890ABCDEFull), ClipboardResult::Ok);
+    EXPECT_EQ(cb().get_text(back, 100), ClipboardResult::NoText);
+
+    // Something copied since is left alone, and it carries none of the marks.
+    ASSERT_EQ(cb().set_secret_text(u"second", 42), ClipboardResult::Ok);
+    ASSERT_EQ(cb().set_text(u"copied by the user"), ClipboardResult::Ok);
+    EXPECT_EQ(cb().clear_secret(42), ClipboardResult::NoText);
+    ASSERT_EQ(cb().get_text(back, 100), ClipboardResult::Ok);
+    EXPECT_EQ(back, u"copied by the user");
+    uint32_t value = 0;
+    EXPECT_FALSE(cb().format_dword(u"CanIncludeInClipboardHistory", value));
 }
 
 #ifdef _WIN32

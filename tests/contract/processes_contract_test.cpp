@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <memory>
 #include <vector>
 
@@ -52,7 +54,34 @@ TEST_P(ProcessesContract, AnIdNoProcessHasDoesNotOpen) {
     std::u16string path = u"stale";
     EXPECT_FALSE(procs().image_path(unused, path));
     EXPECT_TRUE(path.empty());
-    EXPECT_EQ(procs().open(unused), nullptr);
+    uint32_t error = 0;
+    EXPECT_EQ(procs().open(unused, &error), nullptr);
+    EXPECT_EQ(error, 87u);  // ERROR_INVALID_PARAMETER: the id is nobody's, the end was not refused
+}
+
+// A process's main window is its first visible, unowned, titled top-level window; each process
+// is listed once, and this process never (its titles would be read through its own window thread).
+TEST_P(ProcessesContract, AWindowedProcessIsListedOnceWithItsMainWindowTitle) {
+    ASSERT_NE(backend_.platform.processes, nullptr);
+    const std::u16string title = u"Kestrune contract window " + std::u16string(1, char16_t(u'A' + procs().current_pid() % 26));
+    const uint32_t peer = contract_window_peer_start(backend_, title);
+    if (peer == 0) GTEST_SKIP() << "no display to show a window on";
+    std::vector<ProcessWindow> windows;
+    auto listed = [&] {
+        procs().main_windows(windows);
+        return std::any_of(windows.begin(), windows.end(), [&](const ProcessWindow& w) { return w.pid == peer; });
+    };
+    for (int i = 0; i < 100 && !listed(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    int of_peer = 0;
+    for (const ProcessWindow& w : windows) {
+        EXPECT_FALSE(w.title.empty());
+        EXPECT_NE(w.pid, procs().current_pid());
+        if (w.pid != peer) continue;
+        ++of_peer;
+        EXPECT_TRUE(w.title == title);
+    }
+    EXPECT_EQ(of_peer, 1);
+    contract_window_peer_stop(backend_, peer);
 }
 
 TEST_P(ProcessesContract, ServicesCanBeListed) {

@@ -39,6 +39,14 @@ esc() { local p; p=$(win "$1"); echo "${p//\\/\\\\}"; }
   done
 } >"$X_TMP/data/quick_access.dat"
 
+# Eight 4000 x 3000 pictures: their rows' icons are scaled into the icon square, so showing them
+# costs the launcher a few megabytes, not a whole decoded picture per icon.
+mkdir -p "$X_TMP/pics"
+convert -size 4000x3000 xc:'#3060C0' "$X_TMP/pics/photo1.png"
+for n in 2 3 4 5 6 7 8; do cp "$X_TMP/pics/photo1.png" "$X_TMP/pics/photo$n.png"; done
+export KESTRUNE_DIAG_FILE; KESTRUNE_DIAG_FILE=$(win "$X_TMP/diag.txt")
+working_set() { sed -n "s/.* event=$1 .* working_set=\([0-9]*\) .*/\1/p" "$X_TMP/diag.txt" | tail -1; }
+
 xdotool mousemove 1900 1070
 launch; first=$LAUNCHED
 wait_until 90 bash -c "xdotool search --name '^Kestrune\$' >/dev/null" || { echo "FAIL no launcher window"; echo "e2e: 1 failed"; exit 1; }
@@ -92,6 +100,35 @@ check "exactly one file in CF_HDROP" grep -qx 'files 1' "$X_TMP/drop.log"
 check "the dragged path is the row's file" grep -qxF "$want" "$X_TMP/drop.log"
 check "the preferred effect is copy" grep -qx 'preferred 1' "$X_TMP/drop.log"
 [ "$failures" = 0 ] || { echo "--- drop.log"; cat "$X_TMP/drop.log" 2>/dev/null; echo "--- want: $want"; }
+
+# --- the folder of eight pictures, then a hide: the working set the diagnostics line reports ---------
+before=$(working_set start)
+xdotool windowfocus --sync "$MAIN"
+xdotool key ctrl+a BackSpace
+xdotool type --delay 10 "$(win "$X_TMP/pics")\\"
+all_icons() {
+  win_shot || return 1
+  local n
+  for n in 0 1 2 3 4 5 6; do [ "$(tile_pixels "$X_TMP/w.png" "$(icon_box "$n")")" -lt 120 ] || return 1; done
+}
+t0=$(now_ms)
+check "the seven picture rows in view show their icons" wait_until 60 all_icons
+xdotool key End
+check "and the eighth, scrolled into view" wait_until 30 has_icon 6
+echo "measure: eight 4000x3000 picture icons loaded in $(( $(now_ms) - t0 )) ms"
+hides=$(grep -c ' event=hide ' "$X_TMP/diag.txt" 2>/dev/null)
+hidden_again() { [ "$(grep -c ' event=hide ' "$X_TMP/diag.txt")" -gt "${hides:-0}" ]; }
+# Escape peels the scope's folders one by one, then hides the window.
+for n in $(seq 10); do hidden_again && break; xdotool key Escape; sleep 0.3; done
+wait_until 10 hidden_again
+after=$(working_set hide)
+if [ -n "$before" ] && [ -n "$after" ]; then
+  grown=$(( (after - before) / 1048576 ))
+  echo "working set: $(( before / 1048576 )) MB after the first paint, $(( after / 1048576 )) MB after eight 4000x3000 pictures ($grown MB more)"
+  check "eight big pictures cost far less than their decoded size (under 120 MB more)" test "$grown" -lt 120
+else
+  echo "FAIL no working set in the diagnostics: $(cat "$X_TMP/diag.txt" 2>/dev/null)"; failures=$((failures + 1))
+fi
 
 echo "e2e: $failures failed"
 [ "$failures" = 0 ]

@@ -404,9 +404,9 @@ TEST_F(Actions, KindsBackedByOtherModulesCallThemWithTheRowFields) {
         Calls::made.push_back("kill " + std::to_string(pid) + " " + u8(text_view(name)));
         return Calls::answer;
     };
-    s.kill_all_named = [](const char16_t* name) -> int32_t {
+    s.kill_all = [](const char16_t* name) {
         Calls::made.push_back("kill_all " + u8(text_view(name)));
-        return Calls::answer ? 2 : 0;
+        return Calls::answer;
     };
     s.app_index_reload = [] { Calls::made.push_back("reload"); };
     s.uninstall_split = [](const char16_t* cmd, std::u16string& exe, std::u16string& args) {

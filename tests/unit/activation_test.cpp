@@ -122,6 +122,23 @@ TEST_F(ActivationTest, SuccessRecordsAndHidesFailureChangesNothing) {
     EXPECT_TRUE(view_state().hide_requested);
 }
 
+// A process that would not end: the launcher stays and asks for the list again (which then says
+// why); other failures leave everything as it was.
+TEST_F(ActivationTest, ARefusedKillAsksForTheListAgain) {
+    show(kKindProcess, u"Kill admin.exe", nullptr);
+    const int32_t before = search_generation_newest();
+    activate_selected(0);
+    ASSERT_TRUE(run(false));
+    EXPECT_GT(search_generation_newest(), before);
+    EXPECT_FALSE(view_state().hide_requested);
+
+    show(kKindOpen);
+    const int32_t after = search_generation_newest();
+    activate_selected(0);
+    ASSERT_TRUE(run(false));
+    EXPECT_EQ(search_generation_newest(), after);
+}
+
 TEST_F(ActivationTest, StayOpenKeepsTheWindowExceptForOpeningKinds) {
     options_toggle_stay_open();
     ASSERT_TRUE(options_stay_open());

@@ -10,6 +10,10 @@
 #include "core/text.h"
 #include "platform/fake/fake_world.h"
 #include "query/indexer_backend.h"
+#include "query/pipeline.h"
+#include "query/pipeline_sources.h"
+#include "query/query_cache.h"
+#include "store/history.h"
 #include "query/workers.h"
 #include "sources/drives.h"
 #include "sources/folder_walk.h"
@@ -61,10 +65,10 @@ TEST_F(Drives, RowsNameEveryDriveTypeWhenUnlabelled) {
     for (const Case& c : cases) world_.volumes.add(c.letter, FakeDrive{.type = c.type, .total = 1 << 20, .available = 0});
     Rows rows;
     list_drives(&rows.list);
-    std::vector<std::string> want{"Removable (A:)", "Local Disk (C:)"};
+    std::vector<std::string> want{"Local Disk (C:)", "Removable (A:)"};
     for (const Case& c : cases)
         if (c.letter != u'A') want.push_back(c.title);
-    EXPECT_EQ(rows.titles(), want);  // A to Z
+    EXPECT_EQ(rows.titles(), want);  // the system drive, then A to Z
     for (int32_t i = 0; i < rows.list.count; ++i) {
         const Row& r = rows.list.items[i];
         EXPECT_EQ(r.kind, kKindOpen);
@@ -75,6 +79,31 @@ TEST_F(Drives, RowsNameEveryDriveTypeWhenUnlabelled) {
         EXPECT_EQ(text_view(r.path), root);
         EXPECT_EQ(text_view(r.target), root);
     }
+}
+
+// Every way to list the drives shows them by letter with the system drive first, whatever their
+// labels: by title "Archive (E:)" would come before "Local Disk (C:)".
+TEST_F(Drives, TheDriveListIsInLetterOrderWithTheSystemDriveFirst) {
+    world_.env.set(u"SystemDrive", u"D:");
+    world_.volumes.add(u'A', FakeDrive{.type = win::kDriveRemovable, .label = u"Stick"});
+    world_.volumes.add(u'C', FakeDrive{.label = u"Zeta"});
+    world_.volumes.add(u'D', FakeDrive{.label = u"Windows"});
+    world_.volumes.add(u'E', FakeDrive{.label = u"Archive"});
+    world_.volumes.add(u'F', FakeDrive{.label = u"Backup"});
+    const PipelineSources saved = pipeline_sources_install(PipelineSources{});
+    drives_join_pipeline();
+    const std::vector<std::string> want{"Windows (D:)", "Stick (A:)", "Zeta (C:)", "Archive (E:)", "Backup (F:)"};
+    for (const char16_t* text : {u":", u"\\", u":"}) {  // the second ":" comes from the cache
+        Rows rows;
+        run_query(text, nullptr, &rows.list, 0);
+        EXPECT_EQ(rows.titles(), want) << u8(text);
+    }
+    // Drives that tie on a filter (each matches through its file system) keep that order too.
+    Rows filtered;
+    run_query(u"\\ntfs", nullptr, &filtered.list, 0);
+    EXPECT_EQ(filtered.titles(), want);
+    cache_free();
+    pipeline_sources_install(saved);
 }
 
 TEST_F(Drives, LabelFileSystemAndUsage) {
@@ -304,13 +333,14 @@ TEST_F(Drives, WalkFindsMatchesAtAnyDepthWithTheirScores) {
     EXPECT_EQ(none.list.count, 0);
 }
 
-TEST_F(Drives, WalkStopsAtExactlyTheRowLimit) {
+TEST_F(Drives, WalkKeepsExactlyTheRowLimit) {
     for (uint32_t i = 0; i <= kWalkMaxRows; ++i)
         world_.files.add_file(u"C:\\Many\\m" + u16(std::to_string(i)) + u".txt", "");
     Rows rows;
     WalkState s = walk_folder_state(u"C:\\Many\\", u"m", &rows.list, 0);
     EXPECT_EQ(rows.list.count, static_cast<int32_t>(kWalkMaxRows));
-    EXPECT_EQ(s.stopped, 1);
+    EXPECT_EQ(s.rows_found, kWalkMaxRows);
+    EXPECT_EQ(s.capped, 1);
 }
 
 TEST_F(Walk, NeverFollowsALinkBackUp) {
@@ -350,7 +380,7 @@ TEST_F(Walk, EndsAfterTheFolderLimit) {
     EXPECT_EQ(files_.lists, static_cast<int>(kWalkMaxFolders));
 }
 
-TEST_F(Walk, EndsAfterEightSecondsLookingAtTheClockEvery64Folders) {
+TEST_F(Walk, EndsAfterEightSecondsLookingAtTheClockAtEveryFolder) {
     files_.lister = [this](std::u16string_view folder, std::vector<FileEntry>& out) {
         world_.clock.advance_ms(1);
         out.push_back(file_entry(u"zzz.txt"));
@@ -360,9 +390,51 @@ TEST_F(Walk, EndsAfterEightSecondsLookingAtTheClockEvery64Folders) {
     };
     WalkState s = walk(u"C:\\T\\", u"zzz");
     EXPECT_EQ(s.stopped, 1);
-    // Folder 8064 is the first multiple of 64 to see more than 8000 ms gone (8063 listings).
-    EXPECT_EQ(s.dirs_visited, 8064u);
-    EXPECT_EQ(rows_.list.count, 8063);  // what it found is kept
+    // Folder 8002 is the first to see more than 8000 ms gone (8001 listings).
+    EXPECT_EQ(s.dirs_visited, 8002u);
+    EXPECT_EQ(rows_.list.count, 8001);  // what it found is kept
+}
+
+// One slow folder (a sleeping network drive) uses up the time: the walk ends at the next folder
+// instead of going on for up to 63 more.
+TEST_F(Walk, ASlowFolderEndsTheWalkAtOnce) {
+    files_.lister = [this](std::u16string_view folder, std::vector<FileEntry>& out) {
+        if (folder == u"C:\\T\\slow\\") world_.clock.advance_ms(kWalkMaxMs + 1);
+        out.push_back(file_entry(u"zzz.txt"));
+        if (folder == u"C:\\T\\")
+            for (const char16_t* d : {u"a", u"slow", u"b", u"c"}) out.push_back(dir_entry(d));
+    };
+    WalkState s = walk(u"C:\\T\\", u"zzz");
+    EXPECT_EQ(s.stopped, 1);
+    EXPECT_EQ(files_.lists, 3);  // T, a and slow
+    EXPECT_EQ(rows_.list.count, 3);
+}
+
+// When more names match than the walk keeps, the best matches win wherever they lie: exact,
+// prefix and word matches deep in the tree beat scattered-letter matches listed before them.
+TEST_F(Walk, AtTheRowLimitTheBestMatchesAreKept) {
+    files_.lister = [](std::u16string_view folder, std::vector<FileEntry>& out) {
+        if (folder == u"C:\\T\\") {
+            out.push_back(dir_entry(u"early"));
+            out.push_back(dir_entry(u"late"));
+        } else if (folder == u"C:\\T\\early\\") {
+            for (uint32_t i = 0; i < kWalkMaxRows + 50; ++i)
+                out.push_back(file_entry(u"axbxc" + u16(std::to_string(i)) + u".txt"));  // scattered
+        } else if (folder == u"C:\\T\\late\\") {
+            out.push_back(dir_entry(u"deeper"));
+        } else if (folder == u"C:\\T\\late\\deeper\\") {
+            for (const char16_t* f : {u"abc", u"abc.txt", u"my abc.txt", u"xabcx.txt"}) out.push_back(file_entry(f));
+        }
+    };
+    WalkState s = walk(u"C:\\T\\", u"abc");
+    EXPECT_EQ(s.capped, 1);
+    EXPECT_EQ(s.rows_found, kWalkMaxRows);
+    ASSERT_EQ(rows_.list.count, static_cast<int32_t>(kWalkMaxRows));
+    for (const char16_t* f : {u"abc", u"abc.txt", u"my abc.txt", u"xabcx.txt"})
+        EXPECT_NE(rows_.find(f), nullptr) << u8(f);
+    // The rows keep the order the walk found them in.
+    EXPECT_EQ(u8(text_view(rows_.list.items[0].title)), "axbxc0.txt");
+    EXPECT_EQ(u8(text_view(rows_.list.items[rows_.list.count - 1].title)), "xabcx.txt");
 }
 
 // A request is live only while the lanes are not shut down, and an earlier lane test may have

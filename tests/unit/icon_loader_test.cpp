@@ -94,8 +94,10 @@ public:
         destroyed.push_back(reinterpret_cast<intptr_t>(icon));
     }
     void invalidate() override {
-        std::lock_guard<std::mutex> hold(m);
+        std::unique_lock<std::mutex> hold(m);
         ++invalidations;
+        cv.notify_all();
+        cv.wait(hold, [&] { return !repaint_gate_closed; });
     }
 
     void close_gate() {
@@ -114,9 +116,23 @@ public:
         return loaded.size();
     }
 
+    // Holds the loader inside invalidate() until released, as a busy window thread would.
+    void hold_repaints(bool hold) {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            repaint_gate_closed = hold;
+        }
+        cv.notify_all();
+    }
+    void wait_for_invalidations(int n) {
+        std::unique_lock<std::mutex> hold(m);
+        cv.wait_for(hold, std::chrono::seconds(5), [&] { return invalidations >= n; });
+    }
+
     std::mutex m;
     std::condition_variable cv;
     bool gate_closed = false;
+    bool repaint_gate_closed = false;
     intptr_t next = 0;
     int exists_calls = 0;
     int invalidations = 0;
@@ -139,6 +155,7 @@ protected:
     }
     void TearDown() override {
         shell.open_gate();
+        shell.hold_repaints(false);
         icons_stop();
         icons_set_dpi(96);
     }
@@ -175,6 +192,19 @@ TEST_F(IconLoaderTest, TileFirstThenIconAfterTheRepaint) {
     EXPECT_EQ(d[0], std::make_pair(intptr_t{1}, 8));
     EXPECT_TRUE(drawn().empty());  // the queue is emptied by drawing
     EXPECT_EQ(shell.loaded_count(), 1u);
+}
+
+// A test that waits for idle and then looks at the repaint must see it: the loader is not idle
+// until it has asked for the repaint.
+TEST_F(IconLoaderTest, NotIdleUntilTheRepaintIsAsked) {
+    shell.hold_repaints(true);
+    EXPECT_FALSE(draw_row(file(1)));
+    shell.wait_for_invalidations(1);
+    EXPECT_FALSE(icons_idle());
+    shell.hold_repaints(false);
+    settle();
+    EXPECT_EQ(shell.invalidations, 1);
+    EXPECT_TRUE(draw_row(file(1)));
 }
 
 TEST_F(IconLoaderTest, RowsOutsideTheListAndEmptyPathsAreNotAsked) {

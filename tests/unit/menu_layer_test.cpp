@@ -160,6 +160,40 @@ TEST_F(MenuLayerTest, VerbsFromTheCacheAtOnceAndLateAnswersDropped) {
     EXPECT_EQ(view_row_count(), reopened);
 }
 
+// A verb cached for the type that the fresh answer no longer has (its program was removed, or it
+// does not apply to this file) leaves the open menu and the cache; one the answer keeps stays.
+TEST_F(MenuLayerTest, VerbsMissingFromTheFreshAnswerLeaveTheMenuAndTheCache) {
+    const ShellVerb cached[] = {verb(u"edit", u"Edit"), verb(u"gone", u"Open in Gone"), verb(u"print", u"Print")};
+    verb_cache_load();
+    verb_cache_store(u"file:.txt", cached, 3);
+    on_results(search_generation_newest(), rows(3, "Item "));
+    key(vk::kDown);
+    key(vk::kTab);
+    ASSERT_TRUE(s().menu.open);
+    ASSERT_GE(menu_find_entry(s().menu.entries, kKindShellVerb, u"Open in Gone", u"gone"), 0);
+
+    const ShellVerb fresh[] = {verb(u"edit", u"Edit"), verb(u"print", u"Print"), verb(u"scan", u"Scan")};
+    menu_on_verbs(s().menu.generation, kFile, fresh, 3, false);
+    frame();
+    EXPECT_LT(menu_find_entry(s().menu.entries, kKindShellVerb, u"Open in Gone", u"gone"), 0);
+    for (const ShellVerb& v : fresh)
+        EXPECT_GE(menu_find_entry(s().menu.entries, kKindShellVerb, v.label, v.verb), 0) << u8(v.label);
+    for (int32_t i = 0; i < view_row_count(); ++i) EXPECT_NE(title_at(i), "Open in Gone");
+    const VerbCacheEntry* entry = verb_cache_at(verb_cache_find(u"file:.txt"));
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(entry->count, 3);
+    for (int32_t i = 0; i < entry->count; ++i) EXPECT_NE(u8(entry->verbs[i].verb), "gone");
+    const std::optional<std::string> saved = file(u"shell_verbs.dat");
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->find("gone"), std::string::npos);
+
+    // The next menu of the type starts without it.
+    key(vk::kEscape);
+    key(vk::kTab);
+    ASSERT_TRUE(s().menu.open);
+    EXPECT_LT(menu_find_entry(s().menu.entries, kKindShellVerb, u"Open in Gone", u"gone"), 0);
+}
+
 // Verbs arrive while the user filters and moves: the text and the selected entry stay, the new
 // verbs join the filtered list, and the icon pass gives the verb entries their icons.
 TEST_F(MenuLayerTest, LateVerbsKeepTheFilterAndTheSelection) {

@@ -87,10 +87,11 @@ TEST_F(OptionsView, RowsShowEveryOptionWithItsState) {
         {"Theme: Dark", "- / + steps Dark, Light, High contrast", 41, 92, 0},
         {"Width: 768px", "- / + steps window width", 42, 91, 0},
         {"Rows: 7 rows", "- / + steps visible row count", 43, 90, 0},
+        {"Clear copied passwords", "Taken off the clipboard after 30 seconds", 44, 89, 0},
     };
     const RowList* rows = view_current_list().rows;
-    ASSERT_EQ(rows->count, 11);
-    for (int i = 0; i < 11; ++i) {
+    ASSERT_EQ(rows->count, 12);
+    for (int i = 0; i < 12; ++i) {
         SCOPED_TRACE(i);
         const Row& r = rows->items[i];
         EXPECT_EQ(u8(r.title), expect[i].title);
@@ -149,6 +150,7 @@ TEST_F(OptionsView, EnterAndShiftEnterChangeAndSaveEachOption) {
         {kKindOptWidth, kModShift, "ui_width=768", "Width: 768px"},
         {kKindOptRows, 0, "ui_rows=8", "Rows: 8 rows"},
         {kKindOptRows, kModShift, "ui_rows=7", "Rows: 7 rows"},
+        {kKindOptClearClipboard, 0, "clear_clipboard=0", "Clear copied passwords"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.kind << " mods " << c.mods);
@@ -165,6 +167,8 @@ TEST_F(OptionsView, EnterAndShiftEnterChangeAndSaveEachOption) {
     EXPECT_EQ(u8(row_of(kKindOptStayOpen)->subtitle), "Window stays up after Enter");
     EXPECT_EQ(u8(row_of(kKindOptNoCap)->subtitle), "Every search runs to completion");
     EXPECT_EQ(u8(row_of(kKindOptHideOnFocus)->subtitle), "Window stays until Esc or hotkey");
+    EXPECT_EQ(u8(row_of(kKindOptClearClipboard)->subtitle), "Copied passwords stay on the clipboard");
+    EXPECT_FALSE(option_toggle_on(row_of(kKindOptClearClipboard)));
     // The theme is the one drawn and the UI core's style follows it; the size steps resized the window.
     EXPECT_EQ(theme_current(), kThemeLight);
     EXPECT_EQ(ctx()->style->colors[UI_COLOR_WINDOWBG], palette_of(kThemeLight).slot[kSlotBackground]);

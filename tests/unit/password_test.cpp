@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <algorithm>
+#include <unordered_map>
+#include <set>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "core/text.h"
 #include "platform/fake/fake_world.h"
 #include "sources/password.h"
+#include "sources/password_words.h"
 #include "support/u16.h"
 
 namespace {
@@ -70,7 +74,7 @@ TEST_F(Password, OptionsFromTheTextAfterThePrefix) {
         {u"numeric 128", PasswordStyle::Pin, 128, false},
         {u"alpha 10 symbols", PasswordStyle::Alpha, 10, true},
         {u"letters", PasswordStyle::Alpha, 18, false},
-        {u"words", PasswordStyle::Words, 4, false},
+        {u"words", PasswordStyle::Words, 5, false},  // the fewest words that reach 64 bits
         {u"words 3", PasswordStyle::Words, 3, false},
         {u"passphrase 40", PasswordStyle::Words, 12, false},
         {u"24 pin words", PasswordStyle::Words, 12, false},  // later words win; the clamp comes last
@@ -174,11 +178,9 @@ TEST_F(Password, PinsAndPassphrasesComeFromTheirSets) {
         ASSERT_GT(n, 0);
         std::vector<std::u16string> parts = split_dash(std::u16string_view(buf, size_t(n)));
         ASSERT_EQ(parts.size(), size_t(words) + 1) << u8(buf);
-        for (int32_t i = 0; i < words; ++i) {
-            bool listed = false;
-            for (int32_t k = 0; k < password_word_count(); ++k) listed |= parts[i] == password_word(k);
-            EXPECT_TRUE(listed) << u8(parts[i]);
-        }
+        for (int32_t i = 0; i < words; ++i)
+            EXPECT_TRUE(std::binary_search(password_words().begin(), password_words().end(), std::u16string_view(parts[i])))
+                << u8(parts[i]);
         ASSERT_EQ(parts.back().size(), 2u);
         EXPECT_TRUE(is_digit(parts.back()[0]) && is_digit(parts.back()[1]));
     }
@@ -209,18 +211,20 @@ TEST_F(Password, RowsForEachStyle) {
         const char16_t* subtitle;
     };
     const Case cases[] = {
-        {u"24", 27, u"24 chars - Enter copies - type to regenerate"},
-        {u"  24 symbols", 27, u"24 chars - Enter copies - type to regenerate"},
-        {u"pin 8", 8, u"8 digits - Enter copies - type to regenerate"},
-        {u"pin", 6, u"6 digits - Enter copies - type to regenerate"},
-        {u"alpha 10", 11, u"10 chars - Enter copies - type to regenerate"},
-        {u"129", 20, u"18 chars - Enter copies - type to regenerate"},
-        {u"words 40", 0, u"12 words - Enter copies - type to regenerate"},
-        {u"words 3", 0, u"3 words - Enter copies - type to regenerate"},
+        {u"24", 27, u"24 chars, 99 bits - Enter copies - type to regenerate"},
+        {u"  24 symbols", 27, u"24 chars, 107 bits - Enter copies - type to regenerate"},
+        {u"pin 8", 8, u"8 digits, 26 bits - Enter copies - type to regenerate"},
+        {u"pin", 6, u"6 digits, 19 bits - Enter copies - type to regenerate"},
+        {u"alpha 10", 11, u"10 chars, 43 bits - Enter copies - type to regenerate"},
+        {u"129", 20, u"18 chars, 74 bits - Enter copies - type to regenerate"},
+        {u"words 40", 0, u"12 words, 163 bits - Enter copies - type to regenerate"},
+        {u"words 3", 0, u"3 words, 45 bits - Enter copies - type to regenerate"},
+        {u"words", 0, u"5 words, 71 bits - Enter copies - type to regenerate"},
     };
     for (const Case& c : cases) {
         Row r = one(c.text);
         EXPECT_EQ(r.kind, kKindCopyText) << u8(c.text);
+        EXPECT_EQ(r.sub_kind, kCopySecret) << "copied as a secret: " << u8(c.text);
         EXPECT_EQ(r.score, 100);
         EXPECT_EQ(r.tag, tag::kUtility);
         EXPECT_EQ(r.path, nullptr);
@@ -244,6 +248,83 @@ TEST_F(Password, RowsForEachStyle) {
     EXPECT_EQ(two.find_first_of(u"ABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::u16string::npos);
     // A new password on every keystroke.
     EXPECT_NE(std::u16string(rows(u"24")[0].title), std::u16string(rows(u"24")[0].title));
+}
+
+// The built-in list: thousands of distinct short lower-case words, so that a passphrase of a few
+// words is strong, and forty passphrases draw on far more than a handful of them.
+TEST_F(Password, TheWordListIsLargeAndPlain) {
+    const auto words = password_words();
+    ASSERT_GE(words.size(), 4096u);
+    for (size_t i = 0; i < words.size(); ++i) {
+        EXPECT_GE(words[i].size(), 3u);
+        EXPECT_LE(words[i].size(), 7u);
+        EXPECT_EQ(words[i].find_first_not_of(u"abcdefghijklmnopqrstuvwxyz"), std::u16string_view::npos) << u8(words[i]);
+        if (i > 0) {
+            EXPECT_LT(words[i - 1], words[i]) << "sorted, no repeats";
+        }
+    }
+    std::set<std::u16string> used;
+    for (int i = 0; i < 40; ++i) {
+        std::vector<std::u16string> parts = split_dash(text_view(rows(u"words")[0].title));
+        ASSERT_EQ(parts.size(), 6u);
+        used.insert(parts.begin(), parts.end() - 1);
+    }
+    EXPECT_GT(used.size(), 150u);
+}
+
+// The bits a subtitle claims are the entropy of what the style makes. Small groups are counted
+// out whole: every sequence of draws, each output's probability, and the entropy of those.
+TEST_F(Password, StrengthIsTheEntropyOfTheOutputs) {
+    struct Draws {
+        std::vector<uint32_t> limits, values;
+        size_t at = 0;
+        bool next(uint32_t n, uint32_t& v) {  // odometer over every choice made on the first pass
+            if (at == values.size()) limits.push_back(n), values.push_back(0);
+            v = values[at++];
+            return true;
+        }
+        bool advance() {
+            values.resize(at);
+            limits.resize(at);
+            at = 0;
+            while (!values.empty() && ++values.back() == limits.back()) values.pop_back(), limits.pop_back();
+            return !values.empty();
+        }
+    };
+    for (int g : {2, 3}) {
+        std::unordered_map<uint64_t, double> p;  // by the group's units packed into one number
+        Draws d;
+        do {
+            double prob = 1;
+            char16_t out[8] = {};
+            readable_group_with(g, false, false, out, [&](uint32_t n, uint32_t& v) {
+                d.next(n, v);
+                prob /= n;
+                return true;
+            });
+            uint64_t key = 0;
+            for (int i = 0; i < g; ++i) key = key << 16 | out[i];
+            p[key] += prob;
+        } while (d.advance());
+        double h = 0;
+        for (const auto& [text, q] : p) h -= q * std::log2(q);
+        EXPECT_NEAR(readable_group_bits(g, false, false), h, 1e-9) << g;
+    }
+    // A symbol adds at most its own and its position's choices, less the letter it replaces.
+    for (int g : {4, 5, 6}) {
+        const double plain = readable_group_bits(g, false, false), with = readable_group_bits(g, true, false);
+        EXPECT_GT(with, plain) << g;
+        EXPECT_LT(with, plain + std::log2(11.0) + std::log2(double(g)) - std::log2(5.0)) << g;
+    }
+    // Wholly uniform styles.
+    PasswordOptions pin{6, PasswordStyle::Pin, false};
+    EXPECT_NEAR(password_bits(pin), 6 * std::log2(10.0), 1e-9);
+    PasswordOptions words{4, PasswordStyle::Words, false};
+    EXPECT_NEAR(password_bits(words), 4 * std::log2(double(password_words().size())) + std::log2(100.0), 1e-9);
+    PasswordOptions alpha{4, PasswordStyle::Alpha, false};
+    EXPECT_NEAR(password_bits(alpha), 2 * std::log2(42.0) + 2 * std::log2(10.0), 1e-9);
+    // Every style but the PIN reaches 64 bits without a length.
+    for (const char16_t* text : {u"", u"alpha", u"words", u"symbols"}) EXPECT_GE(password_bits(password_options(text)), 64.0) << u8(text);
 }
 
 TEST_F(Password, RandomBelowRejectsTheBiasedTopOfTheRange) {

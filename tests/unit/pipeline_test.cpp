@@ -124,7 +124,7 @@ TEST_F(Pipeline, EmptyTextAndDriveListing) {
                   SeedRow{u"C:", u"Local Disk - 10 GB free of 100 GB", u"C:\\", u"C:\\", kKindOpen, 100, 'D', true}};
     EXPECT_EQ(run(u"").count, 3);
     EXPECT_EQ(run(u"\\").count, 2);
-    EXPECT_EQ(titles(), (std::vector<std::string>{"C:", "D:"}));
+    EXPECT_EQ(titles(), (std::vector<std::string>{"D:", "C:"}));  // the source's order, not by title
     EXPECT_EQ(run(u":").count, 2);
     EXPECT_EQ(search_test_calls(), (Calls{"all_apps", "drives", "drives"}));
     options_toggle_folders_only();

@@ -148,12 +148,8 @@ TEST_F(KillRows, GroupRowCountsEveryProcessItEnds) {
     EXPECT_EQ(s8(code[0].subtitle), "End all 2 processes at once");
     EXPECT_EQ(code[0].icon_source, nullptr);
 
-    // Filtered by id, two of the three chromes are listed: the group still says what it ends.
-    Rows by_id;
-    kill_rows(u"10", &by_id.list);
-    ASSERT_GE(by_id.count(), 1);
-    EXPECT_EQ(s8(by_id[0].title), "Kill all chrome.exe (3)");
-    Row group = by_id[0];
+    // The group row ends every process of the name.
+    Row group = r[0];
     Row action{};
     action.kind = group.kind;
     action.number = group.number;
@@ -164,6 +160,137 @@ TEST_F(KillRows, GroupRowCountsEveryProcessItEnds) {
     action_services() = saved;
     EXPECT_EQ(procs().ended(), (std::vector<uint32_t>{101, 102, 203}));
     EXPECT_TRUE(procs().alive(310));
+}
+
+// "kill" and a number: the process with that id comes first, and only processes whose name the
+// text matched make a group. Forty copies of one program must not all end for one of them.
+TEST_F(KillRows, ANumberListsThatProcessFirstAndGroupsComeOnlyFromNames) {
+    for (uint32_t i = 0; i < 40; ++i) procs().add(1200 + i, u"chrome.exe", u"C:\\Chrome\\chrome.exe");
+    procs().add(512, u"app12.exe", u"C:\\A\\app12.exe");
+    procs().add(513, u"app12.exe", u"C:\\A\\app12.exe");
+    struct Case {
+        const char16_t* filter;
+        int32_t first_number;  // the first row's process id (0: a group row, -1: any)
+        std::vector<std::string> groups;
+    } cases[] = {
+        {u"1234", 1234, {}},                  // exactly one process's id: nothing else can end
+        {u"12", -1, {"Kill all app12.exe (2)"}},  // the name matches; the chromes only by id
+        {u"chrome", 0, {"Kill all chrome.exe (40)"}},
+        {u"513", 513, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(s8(c.filter));
+        Rows r;
+        kill_rows(c.filter, &r.list);
+        rowlist_sort_by_score(&r.list);  // as the search pipeline shows them
+        ASSERT_GT(r.count(), 0);
+        if (c.first_number >= 0) {
+            EXPECT_EQ(r[0].number, c.first_number);
+        }
+        std::vector<std::string> groups;
+        for (int32_t i = 0; i < r.count(); ++i)
+            if (r[i].number == 0) groups.push_back(s8(r[i].title));
+        EXPECT_EQ(groups, c.groups);
+    }
+    // Enter on the first row of "kill 1234" ends that one process only.
+    Rows r;
+    kill_rows(u"1234", &r.list);
+    rowlist_sort_by_score(&r.list);
+    ActionServices saved = action_services();
+    processes_join();
+    EXPECT_TRUE(action_execute(&r.list.items[0]));
+    action_services() = saved;
+    EXPECT_EQ(procs().ended(), (std::vector<uint32_t>{1234}));
+}
+
+// A program deep in the folders (an image path of 260 units or more) is listed with its path and
+// ends like any other; the icon keeps its tile (the loader takes MAX_PATH paths).
+TEST_F(KillRows, LongImagePathsWork) {
+    std::u16string deep = u"C:\\Apps";
+    while (deep.size() < 300) deep += u"\\a-rather-long-folder-name";
+    deep += u"\\deep.exe";
+    procs().add(77, u"deep.exe", deep);
+    Rows r;
+    kill_rows(u"deep", &r.list);
+    ASSERT_EQ(r.count(), 1);
+    EXPECT_EQ(s8(r[0].subtitle).substr(0, 16), "PID 77 - C:\\Apps");
+    EXPECT_EQ(r[0].icon_source, nullptr);
+    EXPECT_TRUE(kill_process(77, u"deep.exe"));
+    EXPECT_FALSE(procs().alive(77));
+}
+
+// Ten chrome.exe rows are told apart by their main windows' titles.
+TEST_F(KillRows, RowsShowTheirMainWindowTitle) {
+    procs().add(31, u"chrome.exe", u"C:\\Chrome\\chrome.exe");
+    procs().add(32, u"chrome.exe", u"C:\\Chrome\\chrome.exe");
+    procs().add(33, u"chrome.exe", u"C:\\Chrome\\chrome.exe");
+    procs().add_window(31, u"Hidden", /*visible=*/false);
+    procs().add_window(31, u"Inbox - Mail");
+    procs().add_window(31, u"Later window");  // behind the first: not the main one
+    procs().add_window(32, u"Find", true, /*owned=*/true);
+    procs().add_window(32, u"Issue 28 - Tracker");
+    procs().add_window(700, u"Kestrune");  // this process: never asked
+    Rows r;
+    kill_rows(u"chrome", &r.list);
+    std::vector<std::string> t;
+    for (int32_t i = 0; i < r.count(); ++i) t.push_back(s8(r[i].title));
+    EXPECT_EQ(t, (std::vector<std::string>{"Kill all chrome.exe (3)", "Kill chrome.exe \u00B7 Inbox - Mail",
+                                           "Kill chrome.exe \u00B7 Issue 28 - Tracker", "Kill chrome.exe"}));
+    EXPECT_EQ(s8(r[1].argument), "chrome.exe");  // what the action checks stays the name
+}
+
+// A refused end says why: the list asked again after it starts with a note, while the process is
+// still there and for a minute at most.
+TEST_F(KillRows, ARefusedEndIsExplainedInTheList) {
+    procs().add(13, u"admin.exe", u"C:\\admin.exe", /*openable=*/false);  // elevated: access denied
+    procs().add(14, u"stuck.exe", u"C:\\stuck.exe");
+    procs().set_terminate_ok(14, false);
+    struct Case {
+        uint32_t pid;
+        const char16_t* exe;
+        const char16_t* filter;
+        const char* title;
+        const char* subtitle;
+    } cases[] = {
+        {13, u"admin.exe", u"admin", "Could not end admin.exe (PID 13)",
+         "Access denied - it runs with higher rights than Kestrune (as administrator or another user)"},
+        {14, u"stuck.exe", u"stuck", "Could not end stuck.exe (PID 14)",
+         "Access denied - it runs with higher rights than Kestrune (as administrator or another user)"},
+        {14, u"other.exe", u"stuck", "Could not end other.exe (PID 14)",
+         "Its process ID now belongs to another program - nothing was ended"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        EXPECT_FALSE(kill_process(c.pid, c.exe));
+        Rows r;
+        kill_rows(c.filter, &r.list);
+        ASSERT_EQ(r.count(), 2);
+        EXPECT_EQ(s8(r[0].title), c.title);
+        EXPECT_EQ(s8(r[0].subtitle), c.subtitle);
+        EXPECT_EQ(r[0].kind, kKindInfo);
+        EXPECT_EQ(r[0].tag, '?');
+        EXPECT_GT(r[0].score, r[1].score);
+    }
+    EXPECT_EQ(titles(u"admin"), (std::vector<std::string>{"Kill admin.exe"})) << "the note is of the last refusal";
+    world_.clock.advance_ms(60000);
+    EXPECT_EQ(titles(u"stuck"), (std::vector<std::string>{"Kill stuck.exe"})) << "a minute later it is gone";
+
+    // "Kill all" that ends only some: not done, and the note counts them.
+    procs().add(20, u"note.exe", u"C:\\note.exe");
+    procs().add(21, u"note.exe", u"C:\\note.exe");
+    procs().add(22, u"note.exe", u"C:\\note.exe", /*openable=*/false);
+    ActionServices saved = action_services();
+    processes_join();
+    Row all{};
+    all.kind = kKindProcess;
+    all.argument = const_cast<char16_t*>(u"note.exe");
+    EXPECT_FALSE(action_execute(&all));
+    action_services() = saved;
+    Rows r;
+    kill_rows(u"note", &r.list);
+    ASSERT_EQ(r.count(), 2);
+    EXPECT_EQ(s8(r[0].title), "Ended 2 of 3 note.exe processes");
+    EXPECT_EQ(s8(r[0].subtitle), "Access denied - it runs with higher rights than Kestrune (as administrator or another user)");
 }
 
 TEST_F(KillRows, AtMostTwentyProcessRowsAfterTheGroups) {
@@ -213,10 +340,10 @@ TEST_F(KillRows, ServicesNameTheExecutableOfProcessesThatDoNotOpen) {
     procs().add_service(0, u"Stopped");  // not running: no process
     Rows r;
     kill_rows(u"50", &r.list);
-    ASSERT_EQ(r.count(), 1 + 8);  // the group, then each process
+    ASSERT_EQ(r.count(), 8);  // each process; found by id, they make no group
     for (const auto& c : cases) {
         bool found = false;
-        for (int32_t i = 1; i < r.count(); ++i) {
+        for (int32_t i = 0; i < r.count(); ++i) {
             if (uint32_t(r[i].number) != c.pid) continue;
             found = true;
             EXPECT_EQ(s8(r[i].subtitle), c.subtitle) << s8(c.service);

@@ -316,8 +316,22 @@ TEST_F(SettingsSearch, RowsCarryTheEntryAndComeSortedByScore) {
     EXPECT_EQ(sv(item->target), u"control /name Microsoft.BluetoothDevices");
     const Row* task = row_titled(u"Add a Bluetooth device");
     ASSERT_NE(task, nullptr);
-    EXPECT_EQ(sv(task->subtitle), u"Control Panel > Unknown");
+    EXPECT_EQ(sv(task->subtitle), u"Control Panel");  // task links have no area to show
     EXPECT_EQ(task->score, 40);  // word start (90) less 50
+}
+
+// The placeholder area of the task links is neither shown nor searched: "unknown" finds nothing,
+// and no subtitle names it.
+TEST_F(SettingsSearch, TaskLinksSayControlPanel) {
+    search(u"");
+    int32_t tasks = 0;
+    for (int32_t i = 0; i < rows_.count; ++i) {
+        const std::u16string_view sub = sv(rows_.items[i].subtitle);
+        EXPECT_EQ(sub.find(u"Unknown"), std::u16string_view::npos) << u8(sv(rows_.items[i].title));
+        if (sub == u"Control Panel") ++tasks;
+    }
+    EXPECT_EQ(tasks, 254);
+    EXPECT_EQ(search(u"unknown"), 0);
 }
 
 TEST_F(SettingsSearch, TargetsAreNeverSearched) {

@@ -2,6 +2,7 @@
 // the registry is read again, and how an uninstall command is split and run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -150,6 +151,19 @@ TEST_F(Uninstall, AllFourLocationsBecomeRows) {
     // Ties sort by title.
     EXPECT_EQ(text_view(r[0].title), u"Machine 32");
     EXPECT_EQ(text_view(r[4].title), u"User App");
+}
+
+// RegEnumKeyExW can fail part way through a location (a key removed while it is walked): the
+// programs read before the failure stay listed, and the other locations are read as usual.
+TEST_F(Uninstall, ALocationWhoseListingFailsPartWayKeepsWhatWasRead) {
+    for (const char16_t* k : {u"A", u"B", u"C", u"D"}) program(k, (std::u16string(u"App ") + k).c_str());
+    add(RegistryRoot::CurrentUser, kHkcu, u"UserApp", {sz(u"DisplayName", u"User App"), sz(u"UninstallString", u"C:\\u\\un.exe")});
+    w_.registry.fail_listing(RegistryRoot::LocalMachine, kHklm, 2, 1018 /* ERROR_KEY_DELETED */);
+    std::vector<Row> r = rows(u"");
+    std::vector<std::string> titles;
+    for (const Row& row : r) titles.push_back(u8(row.title));
+    std::sort(titles.begin(), titles.end());
+    EXPECT_EQ(titles, (std::vector<std::string>{"App A", "App B", "User App"}));
 }
 
 TEST_F(Uninstall, SubtitlesSizesAndIcons) {

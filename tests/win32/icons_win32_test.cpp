@@ -6,10 +6,13 @@
 #include <objbase.h>
 #include <shlobj.h>
 #include <shobjidl.h>
+#include <gdiplus.h>
 
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/win32/wide.h"
 #include "ui/icon_loader.h"
@@ -133,6 +136,44 @@ TEST_F(IconShellWin32, MissingFilesGiveNoIcon) {
     EXPECT_FALSE(shell.path_exists(u"C:\\no\\such\\file.txt"));
     EXPECT_TRUE(shell.path_exists(u"C:\\windows"));
     EXPECT_EQ(shell.drive_type(u'C'), static_cast<uint32_t>(DRIVE_FIXED));
+}
+
+// A picture file saved as PNG with GDI+ (one colour: a few kilobytes on disk however large).
+bool save_png(const std::wstring& path, int w, int h) {
+    Gdiplus::GpBitmap* bmp = nullptr;
+    if (Gdiplus::DllExports::GdipCreateBitmapFromScan0(w, h, 0, PixelFormat32bppARGB, nullptr, &bmp) != Gdiplus::Ok) return false;
+    UINT count = 0, bytes = 0;
+    Gdiplus::DllExports::GdipGetImageEncodersSize(&count, &bytes);
+    std::vector<unsigned char> buf(bytes);
+    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buf.data());
+    bool ok = false;
+    if (bytes && Gdiplus::DllExports::GdipGetImageEncoders(count, bytes, codecs) == Gdiplus::Ok) {
+        for (UINT i = 0; i < count && !ok; ++i)
+            if (wcscmp(codecs[i].MimeType, L"image/png") == 0)
+                ok = Gdiplus::DllExports::GdipSaveImageToFile(bmp, path.c_str(), &codecs[i].Clsid, nullptr) == Gdiplus::Ok;
+    }
+    Gdiplus::DllExports::GdipDisposeImage(bmp);
+    return ok;
+}
+
+// A 4000 x 3000 photo becomes an icon of the icon's size (24 x 24 at 96 DPI, 48 at 192), not a
+// 48 MB icon holding the whole picture.
+TEST_F(IconShellWin32, APictureIsScaledToTheIconSizeBeforeTheIconIsMade) {
+    for (int dpi : {96, 192}) {
+        icons_set_dpi(dpi);
+        for (auto [w, h] : {std::pair{4000, 3000}, std::pair{300, 1200}}) {
+            const std::wstring png = dir + L"\\photo" + std::to_wstring(w) + L".png";
+            ASSERT_TRUE(save_png(png, w, h));
+            HICON icon = static_cast<HICON>(shell.load(from_wide(png)));
+            ASSERT_NE(icon, nullptr);
+            const SIZE s = icon_size(icon);
+            EXPECT_EQ(s.cx, icons_size()) << w << "x" << h << " at " << dpi;
+            EXPECT_EQ(s.cy, icons_size()) << w << "x" << h << " at " << dpi;
+            shell.destroy(icon);
+            DeleteFileW(png.c_str());
+        }
+    }
+    icons_set_dpi(96);
 }
 
 // The whole loader with the real shell: 50 new rows, drawn until every icon arrived.

@@ -97,6 +97,22 @@ TEST_F(RealKill, TwoCopiesListAGroupAndTheirRowsEndingOneLeavesTheOther) {
     EXPECT_EQ(uint32_t(after[0].number), pid(b));
 }
 
+// "kill" and the id of one copy: that copy is the first row, no group is offered, and Enter on it
+// ends that copy only.
+TEST_F(RealKill, AnIdListsThatCopyFirstAndEndsOnlyIt) {
+    size_t a = start_copy(), b = start_copy();
+    const std::u16string id = u16w(std::to_wstring(pid(a)));
+    Rows r;
+    kill_rows(id.c_str(), &r.list);
+    rowlist_sort_by_score(&r.list);
+    ASSERT_GT(r.count(), 0);
+    EXPECT_EQ(uint32_t(r[0].number), pid(a));
+    for (int32_t i = 0; i < r.count(); ++i) EXPECT_NE(r[i].number, 0) << s8(r[i].title);
+    EXPECT_TRUE(kill_process(uint32_t(r[0].number), r[0].argument));
+    EXPECT_TRUE(ended(a));
+    EXPECT_FALSE(ended(b, 300));
+}
+
 TEST_F(RealKill, TheGroupEndsEveryCopy) {
     size_t a = start_copy(), b = start_copy();
     EXPECT_EQ(kill_all_named(u16w(name_).c_str()), 2);

@@ -1,7 +1,7 @@
 // kestrune-cli menu KIND TARGET [--title T] [--path P] [--subtitle S] [--sub-kind K] [--number N]
 // [--argument A] [--from-history]: the context menu the launcher builds for such a row on this
 // machine, one entry a line in menu order: kind, title, subtitle, target, argument. Use counts
-// and pins come from the data folder, as in the launcher.
+// and pins come from the data folder, and the options from settings.dat, as in the launcher.
 #include <cstdlib>
 #include <string>
 
@@ -12,6 +12,7 @@
 #include "core/text.h"
 #include "core/utf.h"
 #include "store/menu_usage.h"
+#include "store/options.h"
 #include "tools/cli/cli.h"
 
 namespace {
@@ -71,7 +72,10 @@ CLI_COMMAND(cli_menu, "menu",
         cli_err("usage: kestrune-cli menu KIND TARGET [--title T] [--path P] [--subtitle S] [--sub-kind K] [--number N]\n");
         return 2;
     }
+    // The launcher's start-up: the options (the default terminal among them) load after the
+    // modules join, so the menu offers what the launcher's own menu offers.
     wiring_join_all();
+    options_load();
     menu_usage_load();
     Row row{};
     // Empty fields stay null, as a source leaves what it does not fill.

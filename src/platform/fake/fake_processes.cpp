@@ -15,12 +15,15 @@ public:
         out = p->image;
         return true;
     }
-    bool terminate(uint32_t) override {
+    bool terminate(uint32_t, uint32_t* error) override {
         std::lock_guard<std::mutex> lock(owner_->mutex_);
         FakeProcesses::Process* p = owner_->by_serial(serial_);
         // Ending a process that has already ended succeeds, as it does on Windows.
         if (!p) return true;
-        if (!p->terminate_ok) return false;
+        if (!p->terminate_ok) {
+            if (error) *error = 5;  // ERROR_ACCESS_DENIED
+            return false;
+        }
         uint32_t pid = p->pid;
         owner_->ended_.push_back(pid);
         owner_->table_.erase(pid);
@@ -61,10 +64,13 @@ bool FakeProcesses::image_path(uint32_t pid, std::u16string& out) {
     return true;
 }
 
-std::unique_ptr<ProcessHandle> FakeProcesses::open(uint32_t pid) {
+std::unique_ptr<ProcessHandle> FakeProcesses::open(uint32_t pid, uint32_t* error) {
     std::lock_guard<std::mutex> lock(mutex_);
     const Process* p = by_pid(pid);
-    if (!p || !p->openable) return nullptr;
+    if (!p || !p->openable) {
+        if (error) *error = p ? 5 : 87;  // ERROR_ACCESS_DENIED, ERROR_INVALID_PARAMETER
+        return nullptr;
+    }
     return std::make_unique<FakeProcessHandle>(this, p->serial);
 }
 
@@ -74,6 +80,23 @@ bool FakeProcesses::services(std::vector<ServiceEntry>& out) {
     if (services_fail) return false;
     out = services_;
     return true;
+}
+
+bool FakeProcesses::main_windows(std::vector<ProcessWindow>& out) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    out.clear();
+    for (const Window& w : windows_) {
+        if (!w.visible || w.owned || w.title.empty() || w.pid == self_pid_) continue;
+        bool listed = false;
+        for (const ProcessWindow& o : out) listed |= o.pid == w.pid;
+        if (!listed) out.push_back(ProcessWindow{w.pid, w.title});
+    }
+    return true;
+}
+
+void FakeProcesses::add_window(uint32_t pid, std::u16string_view title, bool visible, bool owned) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    windows_.push_back(Window{pid, std::u16string(title), visible, owned});
 }
 
 void FakeProcesses::add(uint32_t pid, std::u16string_view exe, std::u16string_view image, bool openable) {
@@ -95,6 +118,7 @@ void FakeProcesses::clear() {
     std::lock_guard<std::mutex> lock(mutex_);
     table_.clear();
     services_.clear();
+    windows_.clear();
     ended_.clear();
 }
 

@@ -112,13 +112,21 @@ uint32_t FakeRegistry::list_subkeys(RegistryRoot root, std::u16string_view key, 
     out.clear();
     std::u16string path;
     if (!make_path(root, key, view, path) || !find(root, key, view)) return win::kErrFileNotFound;
+    auto fault = listing_faults_.find(path);
     std::u16string prefix = path + u'\\';
     for (auto it = keys_.lower_bound(prefix); it != keys_.end(); ++it) {
         if (it->first.compare(0, prefix.size(), prefix) != 0) break;
         if (it->first.find(u'\\', prefix.size()) != std::u16string::npos) continue;
+        if (fault != listing_faults_.end() && out.size() >= fault->second.after) return fault->second.error;
         out.push_back(it->second.name);
     }
     return win::kOk;
+}
+
+void FakeRegistry::fail_listing(RegistryRoot root, std::u16string_view key, size_t after, uint32_t error,
+                                RegistryView view) {
+    std::u16string path;
+    if (make_path(root, key, view, path)) listing_faults_[path] = ListingFault{after, error};
 }
 
 uint32_t FakeRegistry::read_values(RegistryRoot root, std::u16string_view key, RegistryRead* reads, size_t count,

@@ -32,6 +32,10 @@ public:
                       RegistryView view = RegistryView::Native);
     // Removes the key and everything below it.
     void remove_key(RegistryRoot root, std::u16string_view key, RegistryView view = RegistryView::Native);
+    // Makes listing the key's subkeys fail with error after `after` names, as RegEnumKeyExW can
+    // part way (a key removed or its rights changed while it is walked).
+    void fail_listing(RegistryRoot root, std::u16string_view key, size_t after, uint32_t error,
+                      RegistryView view = RegistryView::Native);
 
 private:
     struct Value {
@@ -51,4 +55,9 @@ private:
                             RegistryView view, uint32_t& err);
 
     std::map<std::u16string, Key> keys_;  // by "<root>\<upper-cased path>"
+    struct ListingFault {
+        size_t after;
+        uint32_t error;
+    };
+    std::map<std::u16string, ListingFault> listing_faults_;  // by the same path as keys_
 };

@@ -348,6 +348,34 @@ ClipboardResult FakeClipboard::set_file_drop(std::string_view payload) {
     return ClipboardResult::Ok;
 }
 
+ClipboardResult FakeClipboard::set_secret_text(std::u16string_view text, uint64_t token) {
+    if (!open()) return ClipboardResult::Busy;
+    put(text);
+    secret_ = true;
+    token_ = token;
+    ++sets;
+    return ClipboardResult::Ok;
+}
+
+ClipboardResult FakeClipboard::clear_secret(uint64_t token) {
+    if (!open()) return ClipboardResult::Busy;
+    if (!secret_ || token_ != token) return ClipboardResult::NoText;
+    empty();
+    return ClipboardResult::Ok;
+}
+
+bool FakeClipboard::format_dword(std::u16string_view format_name, uint32_t& out) {
+    out = 0;
+    if (!secret_) return false;
+    for (const char16_t* f : kClipboardSecretFormats)
+        if (format_name == f) return true;
+    if (format_name == kClipboardTokenFormat) {
+        out = static_cast<uint32_t>(token_);
+        return true;
+    }
+    return false;
+}
+
 ClipboardResult FakeClipboard::get_text(std::u16string& out, size_t max_units) {
     out.clear();
     if (!open()) return ClipboardResult::Busy;
@@ -387,6 +415,7 @@ FakeWorld::FakeWorld() {
     // The process table of a machine where the launcher runs: the system and the launcher itself.
     processes.add(4, u"System");
     processes.add(processes.current_pid(), u"kestrune.exe", files.module_path());
+    env.set(u"SystemDrive", u"C:");
     env.set(u"SystemRoot", u"C:\\Windows");
     env.set(u"windir", u"C:\\Windows");
     env.set(u"USERPROFILE", profile);

@@ -2,6 +2,7 @@
 // file times and sizes, known folders, a settable clock and an environment. Tests seed it with a
 // few lines and install it with PlatformScope(world.platform()).
 #pragma once
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -86,8 +87,9 @@ public:
     void set_utc_offset_minutes(int minutes) { offset_minutes_ = minutes; }
 
 private:
-    uint64_t tick_ = 1000000;
-    uint64_t now_ = civil_to_filetime(2026, 12, 10, 12, 0, 0);
+    // Read by background threads (the clipboard clearer) while a test moves the clock.
+    std::atomic<uint64_t> tick_{1000000};
+    std::atomic<uint64_t> now_{civil_to_filetime(2026, 12, 10, 12, 0, 0)};
     int offset_minutes_ = 0;
 };
 
@@ -108,10 +110,14 @@ public:
     ClipboardResult set_text(std::u16string_view text) override;
     ClipboardResult get_text(std::u16string& out, size_t max_units) override;
     ClipboardResult set_file_drop(std::string_view payload) override;
+    ClipboardResult set_secret_text(std::u16string_view text, uint64_t token) override;
+    ClipboardResult clear_secret(uint64_t token) override;
+    bool format_dword(std::u16string_view format_name, uint32_t& out) override;
 
     // Seeding and inspection: any units at all (lone surrogates, no NUL), or nothing on the clipboard.
     void put(std::u16string_view units) { empty(), text_ = std::u16string(units), has_text_ = true; }
-    void empty() { text_.clear(), has_text_ = false, drop_.clear(), has_drop_ = false; }
+    void empty() { text_.clear(), has_text_ = false, drop_.clear(), has_drop_ = false, secret_ = false; }
+    bool has_secret() const { return secret_; }  // the text carries the secret's formats
     bool has_text() const { return has_text_; }
     const std::u16string& text() const { return text_; }
     bool has_file_drop() const { return has_drop_; }
@@ -125,6 +131,8 @@ private:
     bool has_text_ = false;
     std::string drop_;
     bool has_drop_ = false;
+    bool secret_ = false;
+    uint64_t token_ = 0;
 };
 
 // The launcher window's message queue as the workers see it. There is no window until a test opens

@@ -11,20 +11,49 @@
 
 namespace {
 
+// Image paths may be as long as the longest path (a program in a deep folder): MAX_PATH would
+// fail for those, and the process could then never be checked nor ended.
+constexpr DWORD kImagePathMax = 32768;
+
 bool query_image(HANDLE h, std::u16string& out) {
     out.clear();
-    wchar_t buf[MAX_PATH];
-    DWORD n = MAX_PATH;
-    if (!QueryFullProcessImageNameW(h, 0, buf, &n) || n == 0 || n >= MAX_PATH) return false;
-    out = from_wide(buf, n);
+    std::vector<wchar_t> buf(kImagePathMax);
+    DWORD n = kImagePathMax;
+    if (!QueryFullProcessImageNameW(h, 0, buf.data(), &n) || n == 0 || n >= kImagePathMax) return false;
+    out = from_wide(buf.data(), n);
     return true;
+}
+
+struct WindowWalk {
+    DWORD self;
+    std::vector<ProcessWindow>* out;
+};
+
+BOOL CALLBACK main_window_of(HWND hwnd, LPARAM lp) {
+    auto* walk = reinterpret_cast<WindowWalk*>(lp);
+    if (!IsWindowVisible(hwnd) || GetWindow(hwnd, GW_OWNER)) return TRUE;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    // GetWindowTextW sends WM_GETTEXT to a window of this process, which would wait for its
+    // thread; other processes' captions are read without a message.
+    if (pid == 0 || pid == walk->self) return TRUE;
+    for (const ProcessWindow& w : *walk->out)
+        if (w.pid == pid) return TRUE;
+    wchar_t title[256];
+    const int n = GetWindowTextW(hwnd, title, 256);
+    if (n > 0) walk->out->push_back(ProcessWindow{pid, from_wide(title, static_cast<size_t>(n))});
+    return TRUE;
 }
 
 class Win32ProcessHandle : public ProcessHandle {
 public:
     explicit Win32ProcessHandle(HANDLE h) : h_(h) {}
     bool image_path(std::u16string& out) override { return query_image(h_.get(), out); }
-    bool terminate(uint32_t exit_code) override { return TerminateProcess(h_.get(), exit_code) != 0; }
+    bool terminate(uint32_t exit_code, uint32_t* error) override {
+        if (TerminateProcess(h_.get(), exit_code)) return true;
+        if (error) *error = GetLastError();
+        return false;
+    }
 
 private:
     UniqueHandle h_;
@@ -54,10 +83,19 @@ public:
         return query_image(h.get(), out);
     }
 
-    std::unique_ptr<ProcessHandle> open(uint32_t pid) override {
+    std::unique_ptr<ProcessHandle> open(uint32_t pid, uint32_t* error) override {
         HANDLE h = OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
-        if (!h) return nullptr;
+        if (!h) {
+            if (error) *error = GetLastError();
+            return nullptr;
+        }
         return std::make_unique<Win32ProcessHandle>(h);
+    }
+
+    bool main_windows(std::vector<ProcessWindow>& out) override {
+        out.clear();
+        WindowWalk walk{GetCurrentProcessId(), &out};
+        return EnumWindows(main_window_of, reinterpret_cast<LPARAM>(&walk)) != 0;
     }
 
     bool services(std::vector<ServiceEntry>& out) override {

@@ -6,10 +6,13 @@
 // user's Start Menu programs folder (the end-to-end test launches it from the launcher).
 //
 // "kestrune_marker.exe --stay-alive [SECONDS]" just keeps running (120 s unless told), so that a
-// test has a process of its own to list and end. "kestrune_marker.exe --service NAME" runs as the
+// test has a process of its own to list and end; "kestrune_marker.exe --window TITLE [SECONDS]"
+// does the same with a visible window of that title. "kestrune_marker.exe --service NAME" runs as the
 // Win32 service NAME until the service manager stops it (or 120 s pass).
 // "kestrune_marker.exe --save-clipboard FILE" writes the clipboard's Unicode text, in UTF-16, to
 // FILE (exit code 6 when the clipboard holds no text), so a test can read what a copy put there.
+// "kestrune_marker.exe --clipboard-formats FILE" writes, for each of the formats that keep a copy
+// out of clipboard history and cloud sync, "name=value" with the DWORD it holds or "name=absent".
 // "kestrune_marker.exe --drop-target LOG" is a drop target instead (marker_drop_target.cpp).
 #include <windows.h>
 #include <objbase.h>
@@ -50,6 +53,27 @@ int stay_alive(const wchar_t* seconds) {
     DWORD s = seconds ? static_cast<DWORD>(_wtoi(seconds)) : 0;
     if (s == 0 || s > 3600) s = 120;
     Sleep(s * 1000);
+    return 0;
+}
+
+// A visible top-level window with the title, kept up (and its messages served) for the seconds.
+int window_alive(const wchar_t* title, const wchar_t* seconds) {
+    DWORD s = seconds ? static_cast<DWORD>(_wtoi(seconds)) : 0;
+    if (s == 0 || s > 3600) s = 120;
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"KestruneMarkerWindow";
+    RegisterClassW(&wc);
+    HWND hwnd = CreateWindowExW(0, wc.lpszClassName, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 320, 200, nullptr,
+                                nullptr, wc.hInstance, nullptr);
+    if (!hwnd) return 7;
+    const ULONGLONG end = GetTickCount64() + s * 1000ull;
+    while (GetTickCount64() < end) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 200, QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    }
     return 0;
 }
 
@@ -109,6 +133,29 @@ int save_clipboard(const wchar_t* file) {
     return rc;
 }
 
+// One "name=value" line (ASCII) for each of the formats that keep a copy out of clipboard history
+// and cloud sync, with the DWORD it holds, or "name=absent".
+int save_clipboard_formats(const wchar_t* file) {
+    if (!OpenClipboard(nullptr)) return 6;
+    std::string lines;
+    for (const char* name : {"ExcludeClipboardContentFromMonitorProcessing", "CanIncludeInClipboardHistory",
+                             "CanUploadToCloudClipboard"}) {
+        lines += name;
+        const UINT format = RegisterClipboardFormatA(name);
+        HANDLE data = format ? GetClipboardData(format) : nullptr;
+        const DWORD* value = data && GlobalSize(data) >= sizeof(DWORD) ? static_cast<const DWORD*>(GlobalLock(data)) : nullptr;
+        lines += value ? "=" + std::to_string(*value) + "\n" : std::string("=absent\n");
+        if (value) GlobalUnlock(data);
+    }
+    CloseClipboard();
+    HANDLE h = CreateFileW(file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return 3;
+    DWORD put = 0;
+    const bool ok = WriteFile(h, lines.data(), DWORD(lines.size()), &put, nullptr) && put == lines.size();
+    CloseHandle(h);
+    return ok ? 0 : 4;
+}
+
 }  // namespace
 
 int run_drop_target(const wchar_t* log);
@@ -119,8 +166,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     if (argv && argc == 3 && lstrcmpW(argv[1], L"--make-shortcut") == 0) return make_shortcut(argv[2]);
     if (argv && argc >= 2 && argc <= 3 && lstrcmpW(argv[1], L"--stay-alive") == 0)
         return stay_alive(argc == 3 ? argv[2] : nullptr);
+    if (argv && argc >= 3 && argc <= 4 && lstrcmpW(argv[1], L"--window") == 0)
+        return window_alive(argv[2], argc == 4 ? argv[3] : nullptr);
     if (argv && argc == 3 && lstrcmpW(argv[1], L"--service") == 0) return run_service(argv[2]);
     if (argv && argc == 3 && lstrcmpW(argv[1], L"--save-clipboard") == 0) return save_clipboard(argv[2]);
+    if (argv && argc == 3 && lstrcmpW(argv[1], L"--clipboard-formats") == 0) return save_clipboard_formats(argv[2]);
     if (argv && argc == 3 && lstrcmpW(argv[1], L"--drop-target") == 0) return run_drop_target(argv[2]);
     wchar_t target[MAX_PATH];
     DWORD n = GetEnvironmentVariableW(L"KESTRUNE_MARKER", target, MAX_PATH);
