@@ -37,6 +37,7 @@ std::u16string utf16_serial(uint64_t stamp, int serial) {
 #ifdef _WIN32
 uint32_t win32_window_peer_start(const std::u16string& title);  // tests/win32/window_peer_win32.cpp
 void win32_window_peer_stop(uint32_t pid);
+bool win32_locale_customise(const LocaleNumbers& numbers);  // tests/win32/locale_settings_win32.cpp
 #endif
 
 uint32_t contract_window_peer_start(ContractBackend& b, const std::u16string& title) {
@@ -65,6 +66,18 @@ void contract_window_peer_stop(ContractBackend& b, uint32_t pid) {
     }
     static_cast<FakeWorld*>(b.owner.get())->processes.clear();
     (void)pid;
+}
+
+bool contract_locale_customise(ContractBackend& b, const LocaleNumbers& numbers) {
+    if (b.owner) {
+        static_cast<FakeWorld*>(b.owner.get())->locale.set(numbers);
+        return true;
+    }
+#ifdef _WIN32
+    return win32_locale_customise(numbers);
+#else
+    return false;
+#endif
 }
 
 bool contract_backend_open(const std::string& name, ContractBackend& out) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/locale.h"
 #include "platform/platform.h"
 
 struct ContractBackend {
@@ -21,6 +22,10 @@ void contract_backend_close(ContractBackend& b);
 // 0 when there is none; stop ends it.
 uint32_t contract_window_peer_start(ContractBackend& b, const std::u16string& title);
 void contract_window_peer_stop(ContractBackend& b, uint32_t pid);
+
+// Sets the user's number format as the regional settings would: the fake's locale, or the real
+// user settings through SetLocaleInfoW (a test puts the previous values back the same way).
+bool contract_locale_customise(ContractBackend& b, const LocaleNumbers& numbers);
 
 // A contract fixture over one backend (the test's parameter), installed for the length of the test.
 class BackendContract : public ::testing::TestWithParam<const char*> {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/fake/fake_apps_folder.h"
+#include "platform/fake/fake_locale.h"
 #include "platform/fake/fake_processes.h"
 #include "platform/fake/fake_ole_db.h"
 #include "platform/fake/fake_registry.h"
@@ -172,7 +173,7 @@ public:
         return Platform{.files = &files, .clock = &clock, .env = &env, .clipboard = &clipboard, .registry = &registry,
                         .shell = &shell, .window_post = &window, .apps_folder = &apps_folder,
                         .display = &display, .processes = &processes, .volumes = &volumes,
-                        .random = &random, .ole_db = &ole_db};
+                        .random = &random, .ole_db = &ole_db, .locale = &locale};
     }
 
     FakeFiles files;
@@ -188,4 +189,5 @@ public:
     FakeSecureRandom random;
     FakeVolumes volumes;
     FakeOleDb ole_db;
+    FakeLocale locale;
 };

@@ -32,3 +32,6 @@ Volumes* win32_volumes();
 
 // The Windows Search OLE DB provider and the state of its service (win32_ole_db.cpp).
 OleDb* win32_ole_db();
+
+// The user's number format (win32_locale.cpp).
+Locale* win32_locale();
