@@ -4,10 +4,12 @@
 
 #include <vector>
 
+#include "actions/terminal.h"
 #include "app/placement.h"
 #include "app/shell.h"
 #include "query/query_cache.h"
 #include "store/options.h"
+#include "ui/file_facts.h"
 #include "ui/icon_loader.h"
 #include "ui/main_view.h"
 #include "ui/metrics.h"
@@ -190,6 +192,7 @@ void window_show() {
     if (!s.window) return;
     view_show_reset();
     icons_show_reset();  // paths that had no icon are tried again once
+    terminal_catalog_refresh();  // a profile may have been added since (looked up in the background)
     window_place();
     window_fit_dpi();
     HWND front = GetForegroundWindow();
@@ -228,6 +231,7 @@ void window_hide() {
     }
     view_state().escape_armed = false;
     hotkey_disarm(s.hotkey);
+    file_facts_forget();  // files may change before the next show
     if (s.moving || view_state().thumb_drag) {
         s.moving = false;
         view_state().thumb_drag = false;
