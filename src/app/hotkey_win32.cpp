@@ -91,18 +91,18 @@ void on_hotkey() {
 
 void on_hotkey_held_timer() {
     ShellState& s = shell();
-    if (s.hotkey.key_down && s.active_hotkey.vk != 0 && GetAsyncKeyState(s.active_hotkey.vk) < 0) return;
+    if (s.hotkey.key_down && GetAsyncKeyState(options_hotkey_vk()) < 0) return;
     hotkey_key_released(s.hotkey);
     KillTimer(s.window, kHotkeyHeldTimerId);
 }
 
 void on_hotkey_key_up(int vk) {
-    if (vk == shell().active_hotkey.vk) hotkey_key_released(shell().hotkey);
+    if (vk == options_hotkey_vk()) hotkey_key_released(shell().hotkey);
 }
 
 bool on_key_up_hotkey(int vk) {
     ShellState& s = shell();
-    HotkeyRelease r = hotkey_release(s.hotkey, s.active_hotkey.mod, s.active_hotkey.vk, vk, held_hotkey_mods(),
+    HotkeyRelease r = hotkey_release(s.hotkey, options_hotkey_mod(), options_hotkey_vk(), vk, held_hotkey_mods(),
                                      GetTickCount64());
     if (r.hide) window_hide();
     return r.swallow;

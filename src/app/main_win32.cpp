@@ -193,7 +193,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     workers_start();
     // Slow look-ups (files on a share, schtasks.exe, the terminal's settings) finish here; their
     // results reach the window thread through WM_APP_BACKGROUND.
-    background_start(kBackgroundThreads, [] { PostMessageW(shell().window, WM_APP_BACKGROUND, 0, 0); });
+    background_start(
+        kBackgroundThreads, [] { PostMessageW(shell().window, WM_APP_BACKGROUND, 0, 0); },
+        [] { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE); }, [] { CoUninitialize(); });
     icons_start_win32(shell().window, dpi_current());
     app_index_start(&os_window_post(), WM_APP_APPS_CHANGED);
     hotkey_register();

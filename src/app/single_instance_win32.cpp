@@ -104,11 +104,13 @@ bool older_copy_running(void*) {
     return g.older;
 }
 
+// Above every window, the running launcher's included: a copy that has just started claims the
+// foreground and stays on top, and would hide the question.
 bool ask_restart(void*) {
     return MessageBoxW(nullptr,
                        L"Kestrune is already running.\n\nYes = restart it with this version\n"
                        L"No = keep the running one and exit",
-                       L"Kestrune", MB_YESNO | MB_ICONQUESTION) == IDYES;
+                       L"Kestrune", MB_YESNO | MB_ICONQUESTION | MB_TOPMOST | MB_SETFOREGROUND) == IDYES;
 }
 
 // WM_CLOSE ends the running copy through its normal shutdown (every version handles it so). A copy
@@ -133,7 +135,9 @@ bool end_running(void*, uint32_t wait_ms) {
     return wait_gone(GetTickCount64() + wait_ms);
 }
 
-void tell(void*, const char16_t* text) { MessageBoxW(nullptr, as_wide(text), L"Kestrune", MB_OK | MB_ICONWARNING); }
+void tell(void*, const char16_t* text) {
+    MessageBoxW(nullptr, as_wide(text), L"Kestrune", MB_OK | MB_ICONWARNING | MB_TOPMOST | MB_SETFOREGROUND);
+}
 
 }  // namespace
 

@@ -30,6 +30,8 @@ struct Pool {
     bool stopping = false;
     std::atomic<bool> wake_posted{false};
     void (*wake)() = nullptr;
+    void (*thread_begin)() = nullptr;
+    void (*thread_end)() = nullptr;
 };
 
 std::mutex g_pool_lock;
@@ -42,6 +44,7 @@ std::shared_ptr<Pool> current() {
 }
 
 void worker(std::shared_ptr<Pool> p) {
+    if (p->thread_begin) p->thread_begin();
     std::unique_lock<std::mutex> l(p->lock);
     for (;;) {
         p->work_cv.wait(l, [&] { return p->stopping || !p->queue.empty(); });
@@ -62,17 +65,22 @@ void worker(std::shared_ptr<Pool> p) {
             l.lock();
         }
     }
+    l.unlock();
+    if (p->thread_end) p->thread_end();
+    l.lock();
     --p->alive;
     p->idle_cv.notify_all();
 }
 
 }  // namespace
 
-bool background_start(int threads, void (*wake)()) {
+bool background_start(int threads, void (*wake)(), void (*thread_begin)(), void (*thread_end)()) {
     std::lock_guard<std::mutex> hold(g_pool_lock);
     if (g_pool) return true;
     auto p = std::make_shared<Pool>();
     p->wake = wake;
+    p->thread_begin = thread_begin;
+    p->thread_end = thread_end;
     for (int i = 0; i < threads; ++i) {
         {
             std::lock_guard<std::mutex> l(p->lock);

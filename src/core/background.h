@@ -16,9 +16,10 @@ using BackgroundFn = std::function<void()>;
 constexpr int kBackgroundThreads = 3;
 
 // Starts the threads (does nothing while started). wake is called on a worker thread after a job
-// finished, at most once until the next background_run_done; it may be null. False when no thread
-// could be started.
-bool background_start(int threads, void (*wake)());
+// finished, at most once until the next background_run_done; it may be null. thread_begin and
+// thread_end (when given) run on each thread as it starts and before it ends (the launcher sets up
+// COM there, for ShellExecuteEx). False when no thread could be started.
+bool background_start(int threads, void (*wake)(), void (*thread_begin)() = nullptr, void (*thread_end)() = nullptr);
 // Drops the jobs not started yet, wakes the threads and joins them; a thread still inside a job
 // after wait_ms is left to end on its own, and the done parts of unfinished jobs never run.
 void background_stop(uint64_t wait_ms = 2000);
