@@ -159,6 +159,7 @@ protected:
     }
     std::u16string file(int i) {
         std::u16string p = u"C:\\files\\f" + utf8_to_utf16(std::to_string(i)) + u".txt";
+        std::lock_guard<std::mutex> hold(shell.m);  // the loader looks at the set while it grows
         shell.files.insert(p);
         return p;
     }
