@@ -6,6 +6,7 @@
 # 99th percentiles and the worst. Not part of tools/test.sh.
 #
 # Usage: bench/hotkey_show.sh [SHOWS]   (default 500; about a second per show)
+# KESTRUNE_BENCH_EXE=path measures another kestrune.exe (an older build, to compare).
 set -u
 main() {
 cd "$(dirname "$0")/.."
@@ -18,7 +19,7 @@ B="$root/build/windows"
 source tests/e2e/x_session.sh
 x_session_start "$root/tools/wine-run.sh" "$B/bench-hotkey-wineprefix" "$B/kestrune.exe" || exit 1
 mkdir -p "$X_TMP/bin"
-cp "$B/kestrune.exe" "$X_TMP/bin/"
+cp "${KESTRUNE_BENCH_EXE:-$B/kestrune.exe}" "$X_TMP/bin/kestrune.exe"
 EXE="$X_TMP/bin/kestrune.exe"
 # Without a window manager wine waits about 2 s for every hide; openbox answers at once.
 openbox --sm-disable --config-file "$root/tests/soak/openbox-rc.xml" >"$X_TMP/openbox.log" 2>&1 &

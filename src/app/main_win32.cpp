@@ -10,6 +10,7 @@
 #include "actions/actions.h"
 #include "actions/logon_task.h"
 #include "actions/shell_verbs.h"
+#include "actions/terminal.h"
 #include "actions/shell_verbs_win32.h"
 #include "actions/verb_thread.h"
 #include "app/command_line.h"
@@ -213,8 +214,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
             MessageBoxW(shell().window, as_wide(text), L"Kestrune", MB_TOPMOST | MB_SETFOREGROUND);
         }});
     window_show();
-    // After the first show: the task is looked at in the background, never before the window is up.
+    // After the first show, in the background: the task is never looked at before the window is up,
+    // and the shells are known by the first Tab on a folder.
     logon_task_refresh();
+    terminal_catalog_refresh();
     start_foreground_retries();
     message_loop();
     shutdown();

@@ -192,7 +192,6 @@ void window_show() {
     if (!s.window) return;
     view_show_reset();
     icons_show_reset();  // paths that had no icon are tried again once
-    terminal_catalog_refresh();  // a profile may have been added since (looked up in the background)
     window_place();
     window_fit_dpi();
     HWND front = GetForegroundWindow();
@@ -232,6 +231,9 @@ void window_hide() {
     view_state().escape_armed = false;
     hotkey_disarm(s.hotkey);
     file_facts_forget();  // files may change before the next show
+    // A profile may have been added meanwhile: looked up again in the background while hidden,
+    // where it competes with no paint.
+    terminal_catalog_refresh();
     if (s.moving || view_state().thumb_drag) {
         s.moving = false;
         view_state().thumb_drag = false;
