@@ -283,17 +283,24 @@ question_box() {
 asked() { [ -n "$(question_box)" ]; }
 launcher_up() { [ -n "$(shown_launchers | while read -r w; do [ "$(geometry "$w" | sed -n 's/^WIDTH=//p')" = "$W" ] && echo "$w"; done)" ]; }
 if wait_until 90 asked && wait_until 60 launcher_up; then
-  # The copy that won claims the foreground for its first three seconds, and its window is on top:
-  # it is hidden first (Escape), then the question is answered.
+  # The copy that won claims the foreground for its first three seconds and sits on top of the
+  # question: it is hidden first (Escape), then the question is clicked (wine gives a window the
+  # keyboard on a click, not on an X focus change alone) and answered.
   sleep 3.5
   WINNER=$(shown_launchers | while read -r w; do [ "$(geometry "$w" | sed -n 's/^WIDTH=//p')" = "$W" ] && echo "$w"; done | head -1)
-  xdotool windowfocus --sync "$WINNER"
-  xdotool key Escape
-  wait_until 10 is_unmapped "$WINNER"
+  # (It may have hidden already, when the question took the foreground: hide on focus loss.)
+  if [ -n "$WINNER" ] && is_viewable "$WINNER"; then
+    timeout 5 xdotool windowfocus --sync "$WINNER"
+    xdotool key Escape
+    wait_until 10 is_unmapped "$WINNER"
+  fi
   both_settled() { { exited "$sixth" || exited "$seventh"; } && [ -z "$(question_box)" ]; }
   BOX=$(question_box)
-  xdotool windowfocus --sync "$BOX"
+  BX=$(geometry "$BOX" | sed -n 's/^X=//p') BY=$(geometry "$BOX" | sed -n 's/^Y=//p')
+  xdotool mousemove $(( BX + 30 )) $(( BY + 30 )) click 1
+  sleep 0.3
   xdotool key n
+  xdotool mousemove 1900 1070
   check "the copy that asked leaves after No" wait_until 20 both_settled
   if exited "$sixth"; then gone=$sixth; kept=$seventh; else gone=$seventh; kept=$sixth; fi
   [ "$(exit_code "$gone")" = 0 ] && pass "it exits with code 0" || fail "exit code $(exit_code "$gone")"
@@ -308,7 +315,7 @@ if wait_until 90 asked && wait_until 60 launcher_up; then
     [ -n "$TRAY" ] && xdotool windowfocus --sync "$TRAY"
     xdotool key alt+space
     check "the survivor's hotkey shows it" wait_until 10 is_viewable "$SURVIVOR"
-    xdotool windowfocus --sync "$SURVIVOR"
+    timeout 5 xdotool windowfocus --sync "$SURVIVOR"
     xdotool key alt+F4
     expect_exit "$kept" "Alt+F4 on the survivor"
   fi
