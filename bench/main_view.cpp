@@ -1,21 +1,26 @@
 // The main view on the window thread: one keystroke (the character reaches the box, the change is
 // detected and the search request stored; target 5 us or less), one whole frame with seven
-// visible rows, highlights and the footer (target 40 us or less), and a burst of twenty keys that
+// visible rows, highlights and the footer (target 40 us or less), a burst of twenty keys that
 // waits for its list and is applied when it arrives, with the frame that follows (target 20 us or
-// less).
+// less), and the frame when every row is a file on a drive that answers only after two seconds
+// (target under 5 ms: the frame must not wait for it).
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <string_view>
 
+#include "core/background.h"
 #include "core/row.h"
 #include "platform/fake/fake_world.h"
 #include "query/workers.h"
 #include "ui/fake_text_measure.h"
+#include "ui/file_facts.h"
+#include "ui/icon_loader.h"
 #include "ui/keys.h"
 #include "ui/main_view.h"
 #include "ui/metrics.h"
 #include "ui/renderer.h"
+#include "ui/view_draw.h"
 
 namespace {
 
@@ -121,6 +126,48 @@ void BM_BurstOfTwentyKeysAppliedOnArrival(benchmark::State& state) {
     state.counters["keys_left"] = view_state().input.count;
 }
 BENCHMARK(BM_BurstOfTwentyKeysAppliedOnArrival)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Icons as the launcher asks for them, with the existence check going to the (stalled) files.
+class StalledIconShell : public IconShell {
+public:
+    bool path_exists(std::u16string_view path) override { return os_files().attributes(path) != win::kInvalidAttributes; }
+    uint32_t drive_type(char16_t) override { return 3; }
+    IconHandle load(std::u16string_view) override { return nullptr; }
+    void destroy(IconHandle) override {}
+    void invalidate() override {}
+};
+
+void BM_ViewFrameRowsOnASleepingDrive(benchmark::State& state) {
+    ViewBench b;
+    b.world.files.stall_path(u"E:\\", 2000);
+    background_start(kBackgroundThreads, nullptr);
+    StalledIconShell icons;
+    icons_start(&icons);
+    icons_join_view();
+    box_set_text(view_state().box, "report", 6);
+    view_text_changed();
+    RowList* list = view_list_new();
+    for (int i = 0; i < 40; ++i) {
+        std::u16string path(u"E:\\archive\\report ");
+        path.append(1, static_cast<char16_t>(u'a' + i % 26)).append(u".docx");
+        b.world.files.add_file(path, "content");
+        rowlist_add_fields(list, u"report.docx", u"E:\\archive", path.c_str(), nullptr, kKindOpen, 100 - i);
+    }
+    on_results(search_generation_newest(), list);
+    view_current_list().selection = 2;
+    b.frame();  // asks for the footer's details and the icons: both wait on other threads
+    for (auto _ : state) {
+        b.frame();
+        benchmark::DoNotOptimize(view_current_list().selection);
+    }
+    state.counters["stalled_calls_waiting"] = b.world.files.stalls_waiting();
+    b.world.files.release_stalls();
+    icons_stop();
+    view_draw_hooks() = ViewDrawHooks{};
+    background_stop();
+    file_facts_reset();
+}
+BENCHMARK(BM_ViewFrameRowsOnASleepingDrive)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <memory>
 
+#include "core/background.h"
 #include "core/text.h"
 #include "core/utf.h"
 #include "platform/platform.h"
@@ -215,25 +218,117 @@ LogonTaskStatus logon_task_status() {
 
 void logon_task_prompts_set(const LogonTaskPrompts& prompts) { g_prompts = prompts; }
 
-void logon_task_toggle() {
+namespace {
+
+// The last answer and what is under way; window thread only.
+LogonTaskStatus g_status{false, false, false};
+bool g_status_asked = false;  // a look-up is out
+bool g_toggling = false;      // a change is being made
+bool g_toggle_wanted = false; // Enter came before the first answer
+void (*g_status_then)() = nullptr;
+void (*g_toggle_then)() = nullptr;
+
+void toggle_step();
+
+void status_ask() {
+    if (g_status_asked) return;
+    auto answer = std::make_shared<LogonTaskStatus>();
+    g_status_asked = background_post([answer] { *answer = logon_task_status(); },
+                                     [answer] {
+                                         g_status_asked = false;
+                                         g_status = *answer;
+                                         g_status.known = true;
+                                         void (*then)() = nullptr;
+                                         std::swap(then, g_status_then);
+                                         if (g_toggle_wanted) {
+                                             g_toggle_wanted = false;
+                                             toggle_step();
+                                         }
+                                         if (then) then();
+                                     });
+}
+
+// A change made in the background: the notice, then a fresh answer for the row.
+void change_in_background(std::function<bool()> change, const char16_t* success) {
+    auto ok = std::make_shared<bool>(false);
+    g_toggling = background_post([ok, change] { *ok = change(); },
+                                 [ok, success] {
+                                     g_toggling = false;
+                                     tell(*ok ? success : kFailed);
+                                     if (g_toggle_then) g_status_then = g_toggle_then;
+                                     status_ask();
+                                 });
+}
+
+bool rewrite_outdated() { return logon_task_write(true) || (elevated(true) && logon_task_exists() && logon_task_is_current()); }
+
+bool write_or_elevate(bool create) { return logon_task_write(create) || (elevated(create) && logon_task_exists() == create); }
+
+const char16_t* question(bool create) {
+    return create ? u"Start Kestrune automatically at log on? (creates a Windows Task Scheduler task)"
+                  : u"Stop starting Kestrune at log on? (removes the Windows Task Scheduler task)";
+}
+
+const char16_t* success_text(bool create) {
+    return create ? u"Kestrune will start automatically at log on." : u"The log on task was removed.";
+}
+
+void toggle_step() {
+    if (g_toggling) return;
+    if (!g_status.known) {
+        g_toggle_wanted = true;
+        status_ask();
+        return;
+    }
+    if (g_status.exists && g_status.outdated) {
+        change_in_background(rewrite_outdated, u"The log on task now starts this version.");
+        return;
+    }
+    const bool create = !g_status.exists;
+    if (!ask(question(create))) return;
+    change_in_background([create] { return write_or_elevate(create); }, success_text(create));
+}
+
+}  // namespace
+
+LogonTaskStatus logon_task_status_cached(bool refresh, void (*then)()) {
+    if (!background_running()) return logon_task_status();
+    if (refresh || !g_status.known) {
+        if (then) g_status_then = then;
+        status_ask();
+    }
+    return g_status;
+}
+
+void logon_task_status_clear() {
+    g_status = LogonTaskStatus{false, false, false};
+    g_status_asked = g_toggling = g_toggle_wanted = false;
+    g_status_then = g_toggle_then = nullptr;
+}
+
+void logon_task_toggle(void (*then)()) {
+    if (background_running()) {
+        g_toggle_then = then;
+        toggle_step();
+        return;
+    }
     LogonTaskStatus s = logon_task_status();
     if (s.exists && s.outdated) {
-        bool ok = logon_task_write(true) || (elevated(true) && logon_task_exists() && logon_task_is_current());
-        tell(ok ? u"The log on task now starts this version." : kFailed);
+        tell(rewrite_outdated() ? u"The log on task now starts this version." : kFailed);
         return;
     }
     const bool create = !s.exists;
-    if (!ask(create ? u"Start Kestrune automatically at log on? (creates a Windows Task Scheduler task)"
-                    : u"Stop starting Kestrune at log on? (removes the Windows Task Scheduler task)"))
-        return;
-    bool ok = logon_task_write(create) || (elevated(create) && logon_task_exists() == create);
-    if (!ok) tell(kFailed);
-    else tell(create ? u"Kestrune will start automatically at log on." : u"The log on task was removed.");
+    if (!ask(question(create))) return;
+    const bool ok = write_or_elevate(create);
+    tell(ok ? success_text(create) : kFailed);
 }
 
 void logon_task_refresh() {
-    LogonTaskStatus s = logon_task_status();
-    if (s.exists && s.outdated) logon_task_write(true);
+    auto work = [] {
+        LogonTaskStatus s = logon_task_status();
+        if (s.exists && s.outdated) logon_task_write(true);
+    };
+    if (!background_post(work)) work();
 }
 
 int logon_task_run_switch(bool install) { return logon_task_write(install) ? 0 : 1; }

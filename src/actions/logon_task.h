@@ -27,8 +27,15 @@ bool logon_task_write(bool create);
 struct LogonTaskStatus {
     bool exists = false;
     bool outdated = false;
+    bool known = true;  // false until the first background answer
 };
+// Queries schtasks.exe now.
 LogonTaskStatus logon_task_status();
+// The state the options row shows. With background threads running, schtasks.exe never runs on
+// the calling (window) thread: the answer of the last look-up is given, and one is queued when
+// there is none yet or refresh is set (the view opens); then, when given, runs on the window thread
+// once that answer has arrived. Without background threads it is queried inline.
+LogonTaskStatus logon_task_status_cached(bool refresh = false, void (*then)() = nullptr);
 
 // How the toggle talks to the user: a yes/no question and a notice (message boxes owned by the
 // launcher window). Unset, questions answer no and notices are dropped.
@@ -39,9 +46,14 @@ struct LogonTaskPrompts {
 void logon_task_prompts_set(const LogonTaskPrompts& prompts);
 
 // The options row's action: asks, creates or removes (elevated when the plain attempt fails), says
-// how it went; an outdated task is rewritten without asking.
-void logon_task_toggle();
-// Start-up: an outdated task is rewritten silently, without elevation.
+// how it went; an outdated task is rewritten without asking. With background threads running the
+// question and the notice stay on the calling thread and schtasks.exe runs in the background; then
+// runs once the new state is known. A toggle while one is under way is ignored.
+void logon_task_toggle(void (*then)() = nullptr);
+// Start-up: an outdated task is rewritten silently, without elevation (in the background when it
+// runs).
 void logon_task_refresh();
+// Forgets the last answer (tests).
+void logon_task_status_clear();
 // "--install-task" (true) or "--remove-task" (false): the process's exit code, 0 on success.
 int logon_task_run_switch(bool install);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "actions/actions.h"
+#include "core/background.h"
 #include "core/text.h"
 #include "platform/platform.h"
 #include "store/options.h"
@@ -290,24 +291,92 @@ void terminal_default_clear() {
 }
 
 namespace {
+
+// The catalog the window thread reads; replaced whole by each look-up (any thread may read it).
+std::mutex g_catalog_lock;
+std::shared_ptr<const TerminalCatalog> g_catalog;
+bool g_catalog_asked = false;  // a background look-up is out
+void (*g_catalog_then)() = nullptr;
+
+std::shared_ptr<const TerminalCatalog> empty_catalog() {
+    static const std::shared_ptr<const TerminalCatalog> empty = std::make_shared<TerminalCatalog>();
+    return empty;
+}
+
+void catalog_ask() {
+    {
+        std::lock_guard<std::mutex> lock(g_catalog_lock);
+        if (g_catalog_asked) return;
+        g_catalog_asked = true;
+    }
+    const bool queued = background_post(
+        [] {
+            std::shared_ptr<const TerminalCatalog> built = terminal_catalog_build();
+            std::lock_guard<std::mutex> lock(g_catalog_lock);
+            g_catalog = std::move(built);
+        },
+        [] {
+            void (*then)() = nullptr;
+            {
+                std::lock_guard<std::mutex> lock(g_catalog_lock);
+                g_catalog_asked = false;
+                std::swap(then, g_catalog_then);
+            }
+            if (then) then();
+        });
+    if (!queued) {
+        std::lock_guard<std::mutex> lock(g_catalog_lock);
+        g_catalog_asked = false;
+    }
+}
+
 // Takes the first shell as the default when none is set.
-void ensure_default() {
+void ensure_default(const TerminalCatalog& catalog) {
     {
         std::lock_guard<std::mutex> lock(g_default_lock);
         if (!g_default_exe.empty()) return;
     }
-    TerminalEntry first;
-    if (terminal_entries(&first, 1) < 1) return;
+    if (catalog.count < 1) return;
     char16_t key[kTerminalPathCap + kProfileNameCap];
-    terminal_entry_key(first, key, sizeof key / sizeof key[0]);
+    terminal_entry_key(catalog.entries[0], key, sizeof key / sizeof key[0]);
     terminal_default_set(key);
 }
+
 }  // namespace
+
+std::shared_ptr<const TerminalCatalog> terminal_catalog_build() {
+    auto c = std::make_shared<TerminalCatalog>();
+    c->count = terminal_entries(c->entries, kTerminalMaxEntries);
+    for (int i = 0; i < c->count; ++i) terminal_entry_icon(c->entries[i], c->icons[i], kTerminalIconCap);
+    return c;
+}
+
+std::shared_ptr<const TerminalCatalog> terminal_catalog(void (*then)()) {
+    if (!background_running()) return terminal_catalog_build();
+    std::shared_ptr<const TerminalCatalog> c;
+    {
+        std::lock_guard<std::mutex> lock(g_catalog_lock);
+        c = g_catalog;
+        if (!c && then) g_catalog_then = then;
+    }
+    if (c) return c;
+    catalog_ask();
+    return empty_catalog();
+}
+
+void terminal_catalog_refresh() { catalog_ask(); }
+
+void terminal_catalog_clear() {
+    std::lock_guard<std::mutex> lock(g_catalog_lock);
+    g_catalog.reset();
+    g_catalog_asked = false;
+    g_catalog_then = nullptr;
+}
 
 bool terminal_default_key(char16_t* out, size_t cap) {
     if (!out || cap == 0) return false;
     out[0] = 0;
-    ensure_default();
+    ensure_default(*terminal_catalog());
     std::lock_guard<std::mutex> lock(g_default_lock);
     if (g_default_exe.empty()) return false;
     std::u16string key = g_default_exe;
@@ -316,12 +385,14 @@ bool terminal_default_key(char16_t* out, size_t cap) {
     return true;
 }
 
-bool terminal_default_entry(TerminalEntry* out) {
+bool terminal_default_entry(TerminalEntry* out, char16_t* icon, size_t icon_capacity, void (*then)()) {
     if (!out) return false;
-    static TerminalEntry entries[40];  // window thread only
-    int n = terminal_entries(entries, 40);
+    if (icon && icon_capacity) icon[0] = 0;
+    const std::shared_ptr<const TerminalCatalog> catalog = terminal_catalog(then);
+    const TerminalEntry* entries = catalog->entries;
+    const int n = catalog->count;
     if (n == 0) return false;
-    ensure_default();
+    ensure_default(*catalog);
     std::u16string exe, profile;
     {
         std::lock_guard<std::mutex> lock(g_default_lock);
@@ -333,7 +404,9 @@ bool terminal_default_entry(TerminalEntry* out) {
             pick = i;
     for (int i = 0; i < n && pick < 0; ++i)
         if (text_equal_ci(terminal_entry_exe_name(entries[i]), exe)) pick = i;
-    *out = entries[pick < 0 ? 0 : pick];
+    if (pick < 0) pick = 0;
+    *out = entries[pick];
+    if (icon && icon_capacity) copy(icon, icon_capacity, text_view(catalog->icons[pick]));
     return true;
 }
 
@@ -342,8 +415,9 @@ bool terminal_open(const char16_t* key, const char16_t* folder) {
     if (text_view(key).empty() || dir.empty()) return false;
     char16_t exe_name[kTerminalPathCap], profile[kProfileNameCap];
     if (!terminal_key_parse(key, exe_name, kTerminalPathCap, profile, kProfileNameCap)) return false;
-    static TerminalEntry entries[40];  // window thread only
-    int n = terminal_entries(entries, 40);
+    const std::shared_ptr<const TerminalCatalog> catalog = terminal_catalog();
+    const TerminalEntry* entries = catalog->entries;
+    const int n = catalog->count;
     std::u16string exe;
     for (int i = 0; i < n && exe.empty(); ++i) {
         if (!text_equal_ci(terminal_entry_exe_name(entries[i]), text_view(exe_name))) continue;

@@ -4,6 +4,7 @@
 // "|" and the profile name when there is one ("wt.exe|Ubuntu", "cmd.exe").
 #pragma once
 #include <cstddef>
+#include <memory>
 #include <string_view>
 
 #include "actions/terminal_json.h"
@@ -19,9 +20,30 @@ struct TerminalEntry {
     char16_t guid[kProfileGuidCap];
 };
 
+constexpr int kTerminalMaxEntries = 40;
+constexpr size_t kTerminalIconCap = kTerminalPathCap + kProfileIconCap;
+
 // The shells found on this machine, in the order they are offered; at most capacity (the launcher
-// passes 40).
+// passes 40). Looks at the disk, the PATH and settings.json.
 int terminal_entries(TerminalEntry* entries, int capacity);
+
+// The shells as the launcher offers them, with the icon source of each, from one look-up.
+struct TerminalCatalog {
+    int count = 0;
+    TerminalEntry entries[kTerminalMaxEntries];
+    char16_t icons[kTerminalMaxEntries][kTerminalIconCap];
+};
+// Looks the shells and their icons up now.
+std::shared_ptr<const TerminalCatalog> terminal_catalog_build();
+// The shells as last looked up, never null. With background threads running, the window thread
+// never waits for them: the first call and terminal_catalog_refresh look them up there, and until
+// the first answer the catalog is empty (then, when given, runs on the window thread once it has
+// arrived). Without background threads every call looks them up inline.
+std::shared_ptr<const TerminalCatalog> terminal_catalog(void (*then)() = nullptr);
+// Looks the shells up again in the background (the window is shown: a profile may have been added).
+void terminal_catalog_refresh();
+// Forgets the catalog (tests).
+void terminal_catalog_clear();
 // The profiles of a Windows Terminal executable from the first settings.json that has any.
 int terminal_profiles(const char16_t* exe_name, const char16_t* exe_path, TerminalProfile* profiles, int capacity);
 // The icon source of an entry: a file path or a "shell:AppsFolder\..." target.
@@ -35,7 +57,10 @@ bool terminal_key_parse(const char16_t* key, char16_t* exe, size_t exe_capacity,
 void terminal_default_set(const char16_t* key);
 // The default's key, taking the first shell found as the default when none is set.
 bool terminal_default_key(char16_t* out, size_t capacity);
-bool terminal_default_entry(TerminalEntry* out);
+// The default shell's entry from the catalog, with its icon source when icon is given (then is
+// passed on to terminal_catalog).
+bool terminal_default_entry(TerminalEntry* out, char16_t* icon = nullptr, size_t icon_capacity = 0,
+                            void (*then)() = nullptr);
 // Forgets the default (tests).
 void terminal_default_clear();
 

@@ -11,6 +11,15 @@ HotkeyPressAction hotkey_press_action(bool visible, Foreground front) {
     }
 }
 
+bool hotkey_press_is_repeat(HotkeyPress& s, uint64_t now_ms) {
+    const bool repeat = s.key_down && now_ms - s.key_down_ms < kHotkeyRepeatGapMs;
+    s.key_down = true;
+    s.key_down_ms = now_ms;
+    return repeat;
+}
+
+void hotkey_key_released(HotkeyPress& s) { s.key_down = false; }
+
 void hotkey_arm(HotkeyPress& s, uint64_t now_ms) {
     s.armed = true;
     s.main_released = false;
@@ -26,6 +35,7 @@ int32_t hotkey_modifier_kind(int vk) { return key_modifier_flag(vk); }
 
 HotkeyRelease hotkey_release(HotkeyPress& s, int32_t hotkey_mod, int32_t hotkey_vk, int released_vk,
                              int32_t held_mods, uint64_t now_ms) {
+    if (released_vk == hotkey_vk) hotkey_key_released(s);
     if (!s.armed) return {false, false};
     if (now_ms - s.press_ms > kHotkeyArmLimitMs) {
         hotkey_disarm(s);

@@ -14,16 +14,30 @@ constexpr int32_t kHotkeyDefaultMod = kHotkeyModAlt;
 constexpr int32_t kHotkeyDefaultVk = 0x20;  // Space
 constexpr uint64_t kHotkeyArmLimitMs = 10000;
 
+// Keyboard auto-repeat sends WM_HOTKEY again while the hotkey's key stays down (MOD_NOREPEAT asks
+// Windows not to; older systems and other hosts may still). A press is a repeat while its key has
+// not been seen released since the press before and that press, or its last repeat, came less than
+// this long ago: repeats follow each other at least every 400 ms after a first delay of at most a
+// second, and a release that went to another window is not always seen.
+constexpr uint64_t kHotkeyRepeatGapMs = 1100;
+
 struct HotkeyPress {
     bool armed;
     bool main_released;
     uint64_t press_ms;
+    bool key_down;         // the hotkey's key went down and has not been seen released since
+    uint64_t key_down_ms;  // the last press or repeat
 };
 
 // What is in front when the hotkey is pressed.
 enum class Foreground { Launcher, OtherFullScreen, Other };
 enum class HotkeyPressAction { Show, Arm, ForceForegroundThenArm, Hide };
 HotkeyPressAction hotkey_press_action(bool visible, Foreground front);
+
+// A WM_HOTKEY: true when it is auto-repeat of the press before, which must change nothing.
+bool hotkey_press_is_repeat(HotkeyPress& s, uint64_t now_ms);
+// The hotkey's key was let go: its key-up reached the window, or its physical state was seen up.
+void hotkey_key_released(HotkeyPress& s);
 
 void hotkey_arm(HotkeyPress& s, uint64_t now_ms);
 void hotkey_disarm(HotkeyPress& s);

@@ -1,11 +1,18 @@
-// The global hotkey: registration with its fallback to Alt+Space, the press and the release rules.
+// The global hotkey: registration (no auto-repeat) with its fallbacks, the press and the release
+// rules.
 #include <windows.h>
 
+#include "app/hotkey_binding.h"
 #include "app/shell.h"
+#include "platform/win32/wide.h"
 #include "store/options.h"
 #include "ui/main_view.h"
 
 namespace {
+
+// While the hotkey's key is down its physical state is looked at this often, so that a release
+// that went to another window still ends the hold.
+constexpr UINT kHeldPollMs = 50;
 
 int32_t held_hotkey_mods() {
     int32_t m = 0;
@@ -16,27 +23,51 @@ int32_t held_hotkey_mods() {
     return m;
 }
 
-bool register_current() {
-    return RegisterHotKey(shell().window, kHotkeyId, static_cast<UINT>(options_hotkey_mod()),
-                          static_cast<UINT>(options_hotkey_vk())) != 0;
+// MOD_NOREPEAT keeps a held hotkey from arriving again and again. Windows before 7 refuse the flag
+// as a parameter error; they get the combination without it (the press rule drops repeats too).
+bool try_register(HotkeyBinding b, void*) {
+    HWND w = shell().window;
+    UnregisterHotKey(w, kHotkeyId);
+    const UINT mod = static_cast<UINT>(b.mod), vk = static_cast<UINT>(b.vk);
+    if (RegisterHotKey(w, kHotkeyId, mod | MOD_NOREPEAT, vk)) return true;
+    if (GetLastError() != ERROR_INVALID_PARAMETER) return false;
+    return RegisterHotKey(w, kHotkeyId, mod, vk) != 0;
+}
+
+void tell(const char16_t* message) {
+    if (message[0]) MessageBoxW(shell().window, as_wide(message), L"Kestrune", MB_OK | MB_ICONWARNING);
 }
 
 }  // namespace
 
 void hotkey_register() {
-    HWND w = shell().window;
-    if (!w) return;
-    UnregisterHotKey(w, kHotkeyId);
-    if (register_current()) return;
-    options_set_hotkey(kHotkeyDefaultMod, kHotkeyDefaultVk);
-    options_save();
-    const bool retried = register_current();
-    MessageBoxW(w, retried ? L"That hotkey is already taken - reverted to Alt+Space." : L"The hotkey could not be registered.",
-                L"Kestrune", MB_OK | MB_ICONWARNING);
+    ShellState& s = shell();
+    if (!s.window) return;
+    const HotkeyOutcome out =
+        hotkey_bind_stored(HotkeyBinding{options_hotkey_mod(), options_hotkey_vk()}, try_register, nullptr);
+    s.active_hotkey = out.active;
+    if (!out.wanted) {
+        // The stored combination is held by another program: Alt+Space from now on.
+        options_set_hotkey(kHotkeyDefaultMod, kHotkeyDefaultVk);
+        options_save();
+    }
+    tell(out.message);
+}
+
+bool hotkey_change(int32_t mod, int32_t vk) {
+    ShellState& s = shell();
+    if (!s.window) return false;
+    const HotkeyOutcome out = hotkey_bind_captured(HotkeyBinding{mod, vk}, s.active_hotkey, try_register, nullptr);
+    s.active_hotkey = out.active;
+    tell(out.message);
+    return out.wanted;
 }
 
 void on_hotkey() {
     ShellState& s = shell();
+    const uint64_t now = GetTickCount64();
+    if (hotkey_press_is_repeat(s.hotkey, now)) return;
+    SetTimer(s.window, kHotkeyHeldTimerId, kHeldPollMs, nullptr);
     Foreground front = Foreground::Other;
     if (window_is_foreground()) front = Foreground::Launcher;
     else if (foreground_is_fullscreen()) front = Foreground::OtherFullScreen;
@@ -47,15 +78,26 @@ void on_hotkey() {
             break;
         case HotkeyPressAction::ForceForegroundThenArm:
             window_bring_forward();
-            hotkey_arm(s.hotkey, GetTickCount64());
+            hotkey_arm(s.hotkey, now);
             break;
-        case HotkeyPressAction::Arm: hotkey_arm(s.hotkey, GetTickCount64()); break;
+        case HotkeyPressAction::Arm: hotkey_arm(s.hotkey, now); break;
         case HotkeyPressAction::Hide:
             view_state().escape_armed = false;
             hotkey_disarm(s.hotkey);
             window_hide();
             break;
     }
+}
+
+void on_hotkey_held_timer() {
+    ShellState& s = shell();
+    if (s.hotkey.key_down && GetAsyncKeyState(options_hotkey_vk()) < 0) return;
+    hotkey_key_released(s.hotkey);
+    KillTimer(s.window, kHotkeyHeldTimerId);
+}
+
+void on_hotkey_key_up(int vk) {
+    if (vk == options_hotkey_vk()) hotkey_key_released(shell().hotkey);
 }
 
 bool on_key_up_hotkey(int vk) {

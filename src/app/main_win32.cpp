@@ -11,10 +11,12 @@
 #include "actions/logon_task.h"
 #include "actions/secret_clipboard.h"
 #include "actions/shell_verbs.h"
+#include "actions/terminal.h"
 #include "actions/shell_verbs_win32.h"
 #include "actions/verb_thread.h"
 #include "app/command_line.h"
 #include "app/wiring.h"
+#include "core/background.h"
 #include "app/selftest_mode.h"
 #include "app/shell.h"
 #include "indexers/everything_client.h"
@@ -91,30 +93,6 @@ int run_selftest() {
     return rc;
 }
 
-// Another copy's launcher window: the first top-level window of the class that belongs to another
-// process. Returns true when the caller may go on starting (none found, or it was ended).
-bool single_instance_check() {
-    const DWORD me = GetCurrentProcessId();
-    HWND found = nullptr;
-    while ((found = FindWindowExW(nullptr, found, L"Kestrune", nullptr)) != nullptr) {
-        DWORD pid = 0;
-        GetWindowThreadProcessId(found, &pid);
-        if (pid == me || pid == 0) continue;
-        const int answer = MessageBoxW(nullptr,
-                                       L"Kestrune is already running.\n\nYes = restart it with this version\n"
-                                       L"No = keep the running one and exit",
-                                       L"Kestrune", MB_YESNO | MB_ICONQUESTION);
-        if (answer != IDYES) return false;
-        if (HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, pid)) {
-            TerminateProcess(process, 0);
-            CloseHandle(process);
-        }
-        Sleep(500);
-        return true;
-    }
-    return true;
-}
-
 void enable_debug_privilege() {
     HANDLE token = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) return;
@@ -138,6 +116,7 @@ void start_foreground_retries() {
 void shutdown() {
     ShellState& s = shell();
     workers_stop();
+    background_stop();
     // A verb thread still running at exit would end the process abnormally: it is joined here.
     verb_thread_stop();
     // A copied password still waiting to be cleared goes now, not with the launcher's end.
@@ -186,7 +165,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         return code;
     }
 
-    if (!single_instance_check()) {
+    if (!single_instance_claim_win32()) {
         app_index_clear();
         fonts_destroy();
         return 0;
@@ -211,12 +190,17 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     view_hooks().move_to_monitor = [](int32_t n) { window_move_to_monitor(n); };
     key_names_install(key_name_layout_win32);
     ViewShell& vs = view_shell();
-    vs.hotkey_register = hotkey_register;
+    vs.hotkey_change = hotkey_change;
     vs.suppress_key = [](int vk) { shell().suppressed_key = vk; };
     vs.hotkey_disarm = [] { hotkey_disarm(shell().hotkey); };
     vs.window_recenter = window_recenter;
     vs.repaint = window_repaint;
     workers_start();
+    // Slow look-ups (files on a share, schtasks.exe, the terminal's settings) finish here; their
+    // results reach the window thread through WM_APP_BACKGROUND.
+    background_start(
+        kBackgroundThreads, [] { PostMessageW(shell().window, WM_APP_BACKGROUND, 0, 0); },
+        [] { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE); }, [] { CoUninitialize(); });
     icons_start_win32(shell().window, dpi_current());
     app_index_start(&os_window_post(), WM_APP_APPS_CHANGED);
     hotkey_register();
@@ -233,8 +217,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         [](const char16_t* text) {
             MessageBoxW(shell().window, as_wide(text), L"Kestrune", MB_TOPMOST | MB_SETFOREGROUND);
         }});
-    logon_task_refresh();
     window_show();
+    // After the first show, in the background: the task is never looked at before the window is up,
+    // and the shells are known by the first Tab on a folder.
+    logon_task_refresh();
+    terminal_catalog_refresh();
     start_foreground_retries();
     message_loop();
     shutdown();

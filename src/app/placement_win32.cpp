@@ -4,10 +4,12 @@
 
 #include <vector>
 
+#include "actions/terminal.h"
 #include "app/placement.h"
 #include "app/shell.h"
 #include "query/query_cache.h"
 #include "store/options.h"
+#include "ui/file_facts.h"
 #include "ui/icon_loader.h"
 #include "ui/main_view.h"
 #include "ui/metrics.h"
@@ -228,6 +230,10 @@ void window_hide() {
     }
     view_state().escape_armed = false;
     hotkey_disarm(s.hotkey);
+    file_facts_forget();  // files may change before the next show
+    // A profile may have been added meanwhile: looked up again in the background while hidden,
+    // where it competes with no paint.
+    terminal_catalog_refresh();
     if (s.moving || view_state().thumb_drag) {
         s.moving = false;
         view_state().thumb_drag = false;

@@ -4,15 +4,19 @@
 #pragma once
 #include <cstdint>
 
-#include "app/hotkey_press.h"
 #include "app/focus_rules.h"
+#include "app/hotkey_binding.h"
+#include "app/hotkey_press.h"
 
 struct HWND__;
 struct HINSTANCE__;
 struct Row;
 
 constexpr uint32_t WM_APP_TRAY = 0x8000 + 4;
+// Background jobs finished: their done parts run on the window thread (core/background.h).
+constexpr uint32_t WM_APP_BACKGROUND = 0x8000 + 8;
 constexpr int kHotkeyId = 1;
+constexpr uint32_t kHotkeyHeldTimerId = 103;
 constexpr int kTrayIconId = 1;
 constexpr int kTrayCmdShow = 1101;
 constexpr int kTrayCmdExit = 1104;
@@ -34,6 +38,7 @@ struct ShellState {
     int suppressed_key;      // a key whose next character and release are swallowed; 0 for none
     bool exit_requested;
     HotkeyPress hotkey;
+    HotkeyBinding active_hotkey;  // the combination registered now; vk 0 when none
     HWND__* fullscreen;  // the full-screen window in front when the window was shown
     bool had_fullscreen;
     bool tray_added;
@@ -47,6 +52,10 @@ void shell_action_set(ShellActionFn fn);
 // What follows a successful action (records, hide or stay); installed with the executor.
 using ShellAfterActionFn = void (*)(const Row* row, bool succeeded);
 void shell_after_action_set(ShellAfterActionFn fn);
+
+// --- single instance (single_instance_win32.cpp) --------------------------------------------------
+// The per-user lock and the restart question; false when this process must exit.
+bool single_instance_claim_win32();
 
 // --- window (window_win32.cpp) ---------------------------------------------------------------------
 bool window_class_register();
@@ -76,8 +85,16 @@ bool window_is_foreground();
 bool foreground_is_fullscreen();
 
 // --- hotkey (hotkey_win32.cpp) ------------------------------------------------------------------------
+// Start-up: the stored hotkey, else Alt+Space (saved), with a message when it was taken.
 void hotkey_register();
+// A captured combination: true when it is registered now. Otherwise the hotkey that was active
+// stays (the user is told which); nothing is saved here.
+bool hotkey_change(int32_t mod, int32_t vk);
 void on_hotkey();
+// Timer kHotkeyHeldTimerId: the hotkey's key is looked at until it is up.
+void on_hotkey_held_timer();
+// Any key-up that reached the window: the hotkey's key ends its hold.
+void on_hotkey_key_up(int vk);
 // A key-up while armed; true when it was swallowed.
 bool on_key_up_hotkey(int vk);
 

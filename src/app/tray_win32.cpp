@@ -58,6 +58,9 @@ void tray_menu() {
     GetCursorPos(&pt);
     SetForegroundWindow(s.window);
     TrackPopupMenu(menu, TPM_BOTTOMALIGN, pt.x, pt.y, 0, s.window, nullptr);
+    // Without a message after it, a menu opened from the notification area may not close when the
+    // user clicks elsewhere (the documented remedy for TrackPopupMenu on a tray icon).
+    PostMessageW(s.window, WM_NULL, 0, 0);
     DestroyMenu(menu);
 }
 

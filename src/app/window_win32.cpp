@@ -8,6 +8,7 @@
 #include "actions/verb_thread.h"
 #include "app/searching_timer.h"
 #include "app/shell.h"
+#include "core/background.h"
 #include "core/row.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
@@ -178,6 +179,7 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_KEYUP:
         case WM_SYSKEYUP: {
             const int key = static_cast<int>(wp);
+            on_hotkey_key_up(key);
             if (s.suppressed_key && key == s.suppressed_key) {
                 s.suppressed_key = 0;
                 return 0;
@@ -224,6 +226,10 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_TIMER:
             if (wp == kSearchingTimerId) {
                 searching_timer_apply(searching_timer_fired(s_searching, tick_now()));
+                return 0;
+            }
+            if (wp == kHotkeyHeldTimerId) {
+                on_hotkey_held_timer();
                 return 0;
             }
             if (wp != kForegroundTimerId) break;
@@ -301,6 +307,10 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_APP_VIEW_ROWS:
         case WM_APP_APPS_CHANGED:
             return worker_message(msg, wp, lp);
+        case WM_APP_BACKGROUND:
+            background_run_done();
+            if (s.visible) invalidate();
+            return 0;
         case WM_APP_TRAY:
             on_tray(static_cast<uint32_t>(LOWORD(lp)));
             return 0;

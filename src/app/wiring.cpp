@@ -43,10 +43,9 @@ void wiring_join_all() {
     // Context-menu entries that other modules supply.
     menu_services().terminal_default_entry = [](MenuTerminalEntry* out) {
         TerminalEntry entry;
-        if (!terminal_default_entry(&entry)) return false;
-        char16_t key[kTerminalPathCap + kProfileNameCap], icon[kTerminalPathCap + kProfileIconCap];
+        char16_t key[kTerminalPathCap + kProfileNameCap], icon[kTerminalIconCap];
+        if (!terminal_default_entry(&entry, icon, kTerminalIconCap)) return false;
         terminal_entry_key(entry, key, sizeof key / sizeof key[0]);
-        terminal_entry_icon(entry, icon, sizeof icon / sizeof icon[0]);
         out->display_name = entry.display;
         out->key = key;
         out->icon = icon;

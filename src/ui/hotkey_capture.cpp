@@ -47,13 +47,17 @@ void complete() {
         if (!flag && !key) key = g_keys.keys[i];
     }
     if (mods == 0 || key == 0) return;
-    options_set_hotkey(mods, key);
     if (view_shell().suppress_key) view_shell().suppress_key(key);
-    options_save();
     // The popup goes before the registration: a hotkey that is taken is reported in a message box,
     // which should not sit over a popup still asking for keys.
     capture_end();
-    if (view_shell().hotkey_register) view_shell().hotkey_register();
+    // Saved only once it is registered: a combination another program holds leaves the working
+    // hotkey in place, in the file too.
+    const bool took = !view_shell().hotkey_change || view_shell().hotkey_change(mods, key);
+    if (took) {
+        options_set_hotkey(mods, key);
+        options_save();
+    }
     options_view_refresh();
 }
 

@@ -61,11 +61,14 @@ struct Loader {
     int64_t loads = 0;
     int64_t repaints = 0;
 
+    // Loader thread only; the window thread asks for a fresh look with forget_drives.
+    uint8_t drive_types[26];
+    std::atomic<bool> forget_drives{true};
+
     // Window thread only.
     std::atomic<int> dpi{96};
     QueuedIcon queue[kIconDrawMax];
     int queued = 0;
-    uint8_t drive_types[26];
 };
 
 Loader g;
@@ -76,11 +79,13 @@ bool contains_ci(const std::deque<std::u16string>& list, std::u16string_view pat
     return false;
 }
 
-// Window thread: the cheap checks that keep UNC paths, network drives and vanished files away from
-// the loader (a shell call on those may wait for the network).
+// Loader thread: the checks that keep UNC paths, network drives and vanished files away from the
+// shell (a shell call on those may wait for the network). They run here, not while painting: even
+// asking whether a file exists waits for a sleeping drive.
 bool worth_loading(std::u16string_view path) {
     const std::u16string_view file = icon_examined_path(path);
     if (file.size() >= 2 && file[0] == u'\\' && file[1] == u'\\') return false;
+    if (g.forget_drives.exchange(false)) std::fill(std::begin(g.drive_types), std::end(g.drive_types), kDriveUnknown);
     if (file.size() >= 2 && file[1] == u':') {
         char16_t c = file[0];
         if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
@@ -122,7 +127,6 @@ IconHandle icon_get(std::u16string_view path) {
         if (IconHandle icon = app_index_icon_get(target.c_str())) return icon;
         return find_or_request(path, false);
     }
-    if (!worth_loading(path)) return nullptr;
     return find_or_request(path, true);
 }
 
@@ -162,7 +166,7 @@ void loader_main() {
             g.wake.wait();
             continue;
         }
-        IconHandle icon = g.shell->load(path);
+        IconHandle icon = icon_is_shell_path(path) || worth_loading(path) ? g.shell->load(path) : nullptr;
         bool repaint = false;
         {
             std::lock_guard<std::mutex> hold(g.lock);
@@ -208,7 +212,7 @@ void icons_start(IconShell* shell) {
     if (g.shell || !shell) return;
     g.shell = shell;
     g.stop = false;
-    std::fill(std::begin(g.drive_types), std::end(g.drive_types), kDriveUnknown);
+    g.forget_drives = true;
     g.queued = 0;
     try {
         g.thread = std::thread(loader_main);
@@ -245,7 +249,7 @@ int icons_size() {
 }
 
 void icons_show_reset() {
-    std::fill(std::begin(g.drive_types), std::end(g.drive_types), kDriveUnknown);
+    g.forget_drives = true;
     std::lock_guard<std::mutex> hold(g.lock);
     g.failed.clear();
 }

@@ -16,9 +16,9 @@ public:
     // Called on the loader thread when it starts and before it ends (the apartment for COM).
     virtual void thread_begin() {}
     virtual void thread_end() {}
-    // Window thread, cheap checks only: GetFileAttributesW succeeds or fails with access denied.
+    // Loader thread, before loading: GetFileAttributesW succeeds or fails with access denied.
     virtual bool path_exists(std::u16string_view path) = 0;
-    // GetDriveTypeW of the root "X:\".
+    // Loader thread: GetDriveTypeW of the root "X:\".
     virtual uint32_t drive_type(char16_t letter) = 0;
     // Loader thread: an icon for the path (a file, a folder, a drive root, "file,index", a shortcut
     // or a "shell:" item), or null when none can be had.

@@ -29,11 +29,18 @@ Row* add(RowList* out, const char16_t* title, const char16_t* subtitle, int32_t 
     return r;
 }
 
+// Set while the open view's rows are rebuilt after a change: the task's state is asked again only
+// when the view opens (and after a change of the task itself).
+bool g_rebuilding = false;
+
 void add_logon_row(RowList* out) {
-    const LogonTaskStatus st = logon_task_status();
+    // schtasks.exe answers in the background; the row is built again when it has.
+    const LogonTaskStatus st = logon_task_status_cached(!g_rebuilding, options_view_refresh);
     const char16_t* title = u"Run at log on (Task Scheduler)";
     const char16_t* subtitle = u"Off - Enter creates the scheduled task";
-    if (st.exists && st.outdated) {
+    if (!st.known) {
+        subtitle = u"Asking Task Scheduler...";
+    } else if (st.exists && st.outdated) {
         title = u"Run at log on (Task Scheduler) - update needed";
         subtitle = u"Task Scheduler still launches the old version - Enter fixes it now";
     } else if (st.exists) {
@@ -56,15 +63,15 @@ void add_indexer_row(RowList* out) {
 void add_terminal_row(RowList* out) {
     char16_t title[kTitleCap];
     TerminalEntry entry;
-    const bool found = terminal_default_entry(&entry);
+    char16_t icon[kTerminalIconCap];
+    // The shells are looked up in the background: the row is built again once they are known.
+    const bool found = terminal_default_entry(&entry, icon, kTerminalIconCap, options_view_refresh);
     if (found)
         text_format(title, kTitleCap, "Default terminal: %s", entry.display);
     else
         text_copy_to(title, kTitleCap, u"Default terminal: none found");
     Row* r = add(out, title, u"Enter to choose the shell for folders", kKindChooseShell, 94);
     if (!r || !found) return;
-    char16_t icon[kTerminalPathCap];
-    terminal_entry_icon(entry, icon, kTerminalPathCap);
     if (icon[0]) r->icon_source = text_copy(icon, out->arena);
 }
 
@@ -111,7 +118,9 @@ void options_view_refresh() {
     ViewState& s = view_state();
     if (s.view != kViewOptions || s.menu.open) return;
     const int32_t selection = s.shown.selection, scroll = s.shown.scroll;
+    g_rebuilding = true;
     view_rebuild_source();
+    g_rebuilding = false;
     const int32_t n = s.shown.rows ? s.shown.rows->count : 0;
     s.shown.selection = n == 0 ? -1 : (selection < 0 ? 0 : (selection < n ? selection : n - 1));
     s.shown.scroll = scroll;
@@ -155,7 +164,7 @@ void options_activate(const Row* row, int32_t direction) {
         case kKindOptHideOnFocus: options_toggle_hide_on_focus(); break;
         case kKindOptClearClipboard: options_toggle_clear_clipboard(); break;
         case kKindOptNoCap: options_toggle_uncapped(); break;
-        case kKindOptRunAtLogon: logon_task_toggle(); break;
+        case kKindOptRunAtLogon: logon_task_toggle(options_view_refresh); break;
         case kKindOptIndexer: options_toggle_indexer(); break;
         case kKindOptMonitor:
         case kKindOptTheme:

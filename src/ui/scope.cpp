@@ -8,6 +8,7 @@
 #include "core/text.h"
 #include "core/utf.h"
 #include "platform/platform.h"
+#include "ui/file_facts.h"
 #include "ui/fonts.h"
 #include "ui/main_view.h"
 #include "ui/metrics.h"
@@ -51,26 +52,34 @@ size_t nth_sep(std::u16string_view p, size_t n) {
     return std::u16string_view::npos;
 }
 
-// The folder an absolute candidate names, in scope form; false when it is none.
-bool resolve_folder(std::u16string_view candidate, std::u16string& out) {
-    if (candidate.empty() || candidate.find(u'"') != std::u16string_view::npos) return false;
-    std::u16string full, long_form;
-    if (os_files().full_path(candidate, full) != 0 || full.empty()) return false;
-    // The existence test first: it is the cheap answer for most texts, which name nothing.
-    const uint32_t attributes = os_files().attributes(full);
-    if (attributes == win::kInvalidAttributes || !(attributes & win::kAttrDirectory)) return false;
-    // Only a short (8.3) name differs from its long form, and those always hold a tilde; looking
-    // every name up again costs a directory search per component (about a millisecond under wine).
-    if (full.find(u'~') == std::u16string::npos || os_files().long_path(full, long_form) != 0 || long_form.empty())
-        long_form = std::move(full);
-    if (long_form.find(u'"') != std::u16string::npos) return false;
+enum class Lookup { Found, None, Pending };
+
+void scope_recheck();
+
+// The folder an absolute candidate names, in scope form. Typing asks the background (a share or a
+// sleeping drive must not hold up the next key): Pending until the answer is there, and the text
+// is checked again when it comes. Everything else looks inline.
+Lookup resolve_folder(std::u16string_view candidate, std::u16string& out, bool from_typing = false) {
+    if (candidate.empty() || candidate.find(u'"') != std::u16string_view::npos) return Lookup::None;
+    std::u16string full;
+    if (os_files().full_path(candidate, full) != 0 || full.empty()) return Lookup::None;
+    FileFacts facts;
+    if (!from_typing) facts = file_facts_lookup(full);
+    else if (!file_facts_get(full, &facts, scope_recheck)) return Lookup::Pending;
+    const uint32_t attributes = facts.info.attributes;
+    if (attributes == win::kInvalidAttributes || !(attributes & win::kAttrDirectory)) return Lookup::None;
+    // Only a short (8.3) name differs from its long form, and those always hold a tilde.
+    std::u16string long_form = facts.long_form.empty() ? std::move(full) : std::move(facts.long_form);
+    if (long_form.find(u'"') != std::u16string::npos) return Lookup::None;
     if (!is_sep(long_form.back())) long_form += u'\\';
     if (long_form.size() >= 2 && long_form[1] == u':' && long_form[0] >= u'a' && long_form[0] <= u'z')
         long_form[0] = static_cast<char16_t>(long_form[0] - 32);
-    if (long_form.size() > kScopeMaxUnits) return false;
+    if (long_form.size() > kScopeMaxUnits) return Lookup::None;
     out = std::move(long_form);
-    return true;
+    return Lookup::Found;
 }
+
+bool found(Lookup l) { return l == Lookup::Found; }
 
 // Puts a new scope in place (empty leaves it): selection and scroll reset, box focused, search re-run.
 void scope_set(std::u16string_view folder, bool clear_text) {
@@ -90,39 +99,78 @@ int chip_text_width(const char* text) { return text_width(font_medium(), text, -
 
 }  // namespace
 
-bool scope_resolve_text(std::u16string_view text, std::u16string_view scope, std::u16string& out) {
-    if (text.empty()) return false;
+namespace {
+
+Lookup resolve_text(std::u16string_view text, std::u16string_view scope, std::u16string& out, bool from_typing) {
+    if (text.empty()) return Lookup::None;
     if (is_drive_text(text)) {
         const uint32_t bit = 1u << (text_fold(text[0]) - u'a');
-        if (!(os_files().logical_drives() & bit)) return false;
+        if (!(os_files().logical_drives() & bit)) return Lookup::None;
         // The drive itself, never the working folder GetFullPathNameW gives for "C:".
         const char16_t root[4] = {text[0], u':', u'\\', 0};
-        return resolve_folder(root, out);
+        return resolve_folder(root, out, from_typing);
     }
-    if (std::none_of(text.begin(), text.end(), is_sep)) return false;
+    if (std::none_of(text.begin(), text.end(), is_sep)) return Lookup::None;
     if (!scope.empty() && !has_drive(text) && !is_unc(text)) {
         // Inside a scope a path is read the way an address bar reads it.
         std::u16string candidate = is_sep(text[0]) ? scope_root(scope) + std::u16string(text.substr(1))
                                                    : std::u16string(scope) + std::u16string(text);
-        return resolve_folder(candidate, out);
+        return resolve_folder(candidate, out, from_typing);
     }
-    return resolve_folder(text, out);
+    return resolve_folder(text, out, from_typing);
 }
+
+// The text whose folder lookup was still out when it was typed, and the scope it was typed in.
+std::u16string g_waiting_text;
+std::u16string g_waiting_scope;
+
+// The box still holds the text whose lookup is out, in the scope it was typed in.
+bool box_holds_waiting_text() {
+    if (g_waiting_text.empty()) return false;
+    const ViewState& s = view_state();
+    char16_t text[kBoxTextSize];
+    const size_t n = utf8_to_utf16(std::string_view(s.box.text, static_cast<size_t>(s.box.length)), text, kBoxTextSize);
+    return std::u16string_view(text, n) == g_waiting_text && text_view(s.scope_folder) == g_waiting_scope;
+}
+
+// An answer arrived: the text that waited for it is checked again, if the box still holds it.
+void scope_recheck() {
+    if (!box_holds_waiting_text()) return;
+    const ViewState& s = view_state();
+    if (s.view != kViewSearch || s.menu.open || s.dialog_open) return;
+    scope_check_text(s.box.text);
+}
+
+}  // namespace
+
+bool scope_resolve_text(std::u16string_view text, std::u16string_view scope, std::u16string& out) {
+    return found(resolve_text(text, scope, out, false));
+}
+
+bool scope_lookup_waiting() { return box_holds_waiting_text(); }
 
 bool scope_check_text(const char* utf8_text) {
     const ViewState& s = view_state();
+    g_waiting_text.clear();
     if (s.view != kViewSearch || !utf8_text || !utf8_text[0]) return false;
     char16_t text[kBoxTextSize];
     const size_t n = utf8_to_utf16(std::string_view(utf8_text), text, kBoxTextSize);
     std::u16string folder;
-    if (!scope_resolve_text(std::u16string_view(text, n), text_view(s.scope_folder), folder)) return false;
+    const Lookup l = resolve_text(std::u16string_view(text, n), text_view(s.scope_folder), folder, true);
+    if (l == Lookup::Pending) {
+        // Searched as text meanwhile; the answer may still turn it into the scope.
+        g_waiting_text.assign(text, n);
+        g_waiting_scope = text_view(s.scope_folder);
+        return false;
+    }
+    if (l != Lookup::Found) return false;
     scope_set(folder, true);
     return true;
 }
 
 bool scope_enter(std::u16string_view path) {
     std::u16string folder;
-    if (!resolve_folder(path, folder)) return false;
+    if (!found(resolve_folder(path, folder))) return false;
     scope_set(folder, true);
     return true;
 }
@@ -167,7 +215,7 @@ bool scope_dive(const Row* row) {
     if (!path || !path[0]) return false;
     if (!row_is_folder(row)) return false;
     std::u16string folder;
-    if (!resolve_folder(text_view(path), folder)) return false;
+    if (!found(resolve_folder(text_view(path), folder))) return false;
     if (view_state().view != kViewSearch) view_close();
     scope_set(folder, true);
     return true;

@@ -17,6 +17,9 @@ constexpr int32_t kSegmentNameMax = 80;      // units of one folder name
 // scope a relative path is taken from the scope folder and "\name" from its root, as an address bar
 // does. True when a scope was entered (the box is then empty).
 bool scope_check_text(const char* utf8_text);
+// True while the folder a typed path names is still being looked up: the path may yet become the
+// scope, so the list of the text searched meanwhile is not the one the next keys are aimed at.
+bool scope_lookup_waiting();
 // The folder a typed text names, checked and in scope form (absolute, long names, a trailing
 // backslash, an upper-case drive letter); false when it names none. scope may be empty.
 bool scope_resolve_text(std::u16string_view text, std::u16string_view scope, std::u16string& out);

@@ -13,6 +13,11 @@ namespace {
 constexpr int kMaxEntries = 40;
 char16_t g_folder[kChooserFolderCap];
 
+void refresh_open_chooser() {
+    const ViewState& s = view_state();
+    if (s.view == kViewTerminal && !s.menu.open) view_rebuild_source();
+}
+
 }  // namespace
 
 void terminal_chooser_open(const char16_t* folder) {
@@ -24,8 +29,10 @@ const char16_t* terminal_chooser_folder() { return g_folder; }
 
 void terminal_rows(RowList* out) {
     if (!out) return;
-    static TerminalEntry entries[kMaxEntries];  // about 68 KB: kept off the window thread's stack
-    const int n = terminal_entries(entries, kMaxEntries);
+    // Looked up in the background: an open chooser is built again once the shells are known.
+    const std::shared_ptr<const TerminalCatalog> catalog = terminal_catalog(refresh_open_chooser);
+    const TerminalEntry* entries = catalog->entries;
+    const int n = catalog->count < kMaxEntries ? catalog->count : kMaxEntries;
     char16_t current[kTerminalPathCap + kProfileNameCap] = {};
     if (n > 0) terminal_default_key(current, sizeof current / sizeof current[0]);
     int32_t score = 100;
@@ -47,9 +54,7 @@ void terminal_rows(RowList* out) {
         Row& r = out->items[out->count - 1];
         --score;
         r.argument = text_copy(key, out->arena);
-        char16_t icon[kTerminalPathCap];
-        terminal_entry_icon(e, icon, kTerminalPathCap);
-        if (icon[0]) r.icon_source = text_copy(icon, out->arena);
+        if (catalog->icons[i][0]) r.icon_source = text_copy(catalog->icons[i], out->arena);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "core/utf.h"
 #include "platform/platform.h"
 #include "sources/tools_table.h"
+#include "ui/file_facts.h"
 #include "ui/fonts.h"
 #include "ui/main_view.h"
 #include "ui/metrics.h"
@@ -49,17 +50,28 @@ constexpr ViewTexts kViewTexts[kViewCount] = {
 
 void copy_text(char* out, size_t cap, const char* s) { std::snprintf(out, cap, "%s", s); }
 
-// Attributes of the row's file: its path, else (with_subtitle) its subtitle.
+// Attributes of the row's file: its path, else (with_subtitle) its subtitle. Only what is known
+// already counts: a file on a sleeping drive or a share is looked at in the background, and the
+// footer shows its details from the frame after the answer.
 uint32_t row_file(const Row& r, FileInfo* info, bool with_subtitle = true) {
     for (const char16_t* p : {r.path, with_subtitle ? r.subtitle : nullptr}) {
         if (!p || !p[0]) continue;
-        FileInfo fi = os_files().info(text_view(p));
-        if (fi.attributes != kInvalidAttributes) {
-            if (info) *info = fi;
-            return fi.attributes;
+        FileFacts facts;
+        if (!file_facts_get(text_view(p), &facts)) break;  // not the subtitle's details meanwhile
+        if (facts.info.attributes != kInvalidAttributes) {
+            if (info) *info = facts.info;
+            return facts.info.attributes;
         }
     }
     return kInvalidAttributes;
+}
+
+// A folder row: marked as one, or its path is known to be a folder (never looked at here).
+bool folder_row(const Row& r) {
+    if (r.is_folder) return true;
+    FileFacts facts;
+    return r.path && r.path[0] && file_facts_get(text_view(r.path), &facts) &&
+           facts.info.attributes != kInvalidAttributes && (facts.info.attributes & kAttrDirectory);
 }
 
 void search_count(char* out, size_t cap, const ViewState& s, int n) {
@@ -67,7 +79,7 @@ void search_count(char* out, size_t cap, const ViewState& s, int n) {
     const Row* row = view_selected_row();
     if (!row || len < 0 || static_cast<size_t>(len) >= cap) return;
     FileInfo info;
-    const bool folder = row_is_folder(row);
+    const bool folder = folder_row(*row);
     const bool file = !folder && row_file(*row, &info) != kInvalidAttributes && !(info.attributes & kAttrDirectory);
     char16_t size16[64];
     bool has_size = false;
@@ -106,7 +118,7 @@ const char* search_hint(const ViewState& s, int n) {
     if (scope) return "Enter dive | Bksp up | Tab menu";
     if (s.folders_only) return "folders only | ctrl+f all | Tab menu";
     const Row* row = view_selected_row();
-    if (row && row_is_folder(row)) return "Enter dive | Tab menu";
+    if (row && folder_row(*row)) return "Enter dive | Tab menu";
     if (row && row_file(*row, nullptr, false) != kInvalidAttributes) return "Enter open | Tab menu";
     if (row && row->kind == kKindSettings) return "Enter open settings | Tab menu";
     if (row && row->kind == kKindProcess) return "Enter end process | Tab menu";

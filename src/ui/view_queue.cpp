@@ -10,6 +10,7 @@
 #include "ui/activation.h"
 #include "ui/keys.h"
 #include "ui/main_view.h"
+#include "ui/scope.h"
 #include "ui/renderer.h"
 #include "ui/search_box_input.h"
 
@@ -69,7 +70,8 @@ bool view_box_takes_typing() {
 bool view_list_final() {
     const ViewState& s = view_state();
     if (s.dialog_open || s.capture_active || s.menu.open) return true;
-    if (s.view == kViewSearch) return s.last_request == 0 || s.last_final == s.last_request;
+    if (s.view == kViewSearch)
+        return (s.last_request == 0 || s.last_final == s.last_request) && !scope_lookup_waiting();
     return s.view_awaited == 0;
 }
 

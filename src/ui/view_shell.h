@@ -1,10 +1,12 @@
 // What the secondary views (options, hotkey capture) ask of the application shell: the launcher
 // installs these at start-up; unset (kestrune-cli, tests) each does nothing.
 #pragma once
+#include <cstdint>
 
 struct ViewShell {
-    // Registers the stored hotkey again; on failure falls back to Alt+Space and tells the user.
-    void (*hotkey_register)();
+    // Registers a captured combination as the hotkey: true when it took. When another program
+    // holds it, the hotkey that was active stays and the user is told which.
+    bool (*hotkey_change)(int32_t mod, int32_t vk);
     // The key that completed a new hotkey: its character and its release are swallowed.
     void (*suppress_key)(int vk);
     // Forgets a half-pressed hotkey (the press-and-release state).

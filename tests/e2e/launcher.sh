@@ -71,6 +71,7 @@ fi
 
 # --- start: the window appears at the default position and paints ---------------------------------
 xdotool mousemove 1900 1070
+export KESTRUNE_DIAG_FILE="Z:${X_TMP//\//\\}\\diag.txt"
 t0=$(now_ms)
 launch; first=$LAUNCHED
 wait_until 90 bash -c "xdotool search --name '^Kestrune\$' >/dev/null" || { fail "no launcher window"; exit 1; }
@@ -122,6 +123,24 @@ grep -q '^monitor_x=576' "$X_TMP/data/settings.dat" && grep -q '^monitor_dev=[A-
 # manager here): the notification area's window stands in for the program in front.
 TRAY=$(first_window_named "Wine System Tray")
 [ -n "$TRAY" ] && pass "tray icon window present" || fail "no Wine System Tray window (tray icon missing)"
+
+# --- the hotkey held: its repeats never toggle the window ----------------------------------------------
+# Whether the launcher hid is read from its own hide lines: without a window manager wine sometimes
+# leaves a hidden window mapped on the X screen.
+hides() { local n; n=$(grep -c ' event=hide ' "$X_TMP/diag.txt" 2>/dev/null); echo "${n:-0}"; }
+hides_above() { [ "$(hides)" -gt "$1" ]; }
+hides_are() { [ "$(hides)" = "$1" ]; }
+shown_without_hide() { is_viewable "$MAIN" && hides_are "$1"; }
+# Held 1.5 s on the hidden window: shown, and still shown after the release.
+before=$(hides)
+[ -n "$TRAY" ] && xdotool windowfocus --sync "$TRAY"
+xdotool keydown alt keydown space; sleep 1.5; xdotool keyup space keyup alt
+check "the hotkey held for 1.5 s shows the window" wait_until 5 is_viewable "$MAIN"
+sleep 0.5
+check "and leaves it shown" shown_without_hide "$before"
+xdotool windowfocus --sync "$MAIN"
+xdotool keydown Escape; sleep 0.2; xdotool keyup Escape
+wait_until 5 is_unmapped "$MAIN"
 [ -n "$TRAY" ] && xdotool windowfocus --sync "$TRAY"
 t1=$(now_ms)
 xdotool key alt+space
@@ -133,6 +152,7 @@ else
 fi
 list_empty() { [ "$(count_colour "$X_TMP/w.png" "$(title_band 0)" "$MATCH")" -lt 5 ]; }
 check "shown again with an empty search" list_empty
+
 
 # --- an installed app's name and Enter: it starts, history.dat records it, the window hides ----------
 show_with_hotkey() {
@@ -222,6 +242,21 @@ else
   fail "no question from the second copy"
 fi
 
+# --- the hotkey held on the window in front: nothing while held, one hide once it is let go -----------
+# (Last in this copy's life: after a hotkey hide, wine without a window manager may leave the window
+# mapped on the X screen for a while, which would confuse the checks of what is shown.)
+if ! exited "$first"; then
+  show_with_hotkey
+  before=$(hides)
+  xdotool windowfocus --sync "$MAIN"
+  xdotool keydown alt keydown space; sleep 1.5
+  check "held in front, the window stays while the keys are down" hides_are "$before"
+  xdotool keyup space; sleep 0.2; xdotool keyup alt
+  check "letting it go hides the window" wait_until 5 hides_above "$before"
+  sleep 0.5
+  check "exactly once" hides_are $((before + 1))
+fi
+
 # --- the tray menu's Exit ends the process through the normal shutdown --------------------------------
 if [ -n "$TRAY" ]; then
   eval "$(geometry "$TRAY")"
@@ -287,6 +322,58 @@ if wait_until 90 fifth_window; then
   expect_exit "$fifth" "Enter on the exit row"
 else
   fail "fifth copy shows no window"
+fi
+
+# --- two copies started at the same moment: one runs, the other asks and leaves on No ----------------
+launch; sixth=$LAUNCHED
+launch; seventh=$LAUNCHED
+# The copy that lost asks; its question box is the named window that is not a launcher window.
+question_box() {
+  local w; for w in $(windows_named Kestrune); do
+    is_viewable "$w" && [ "$(geometry "$w" | sed -n 's/^WIDTH=//p')" != "$W" ] && echo "$w"
+  done | head -1
+}
+asked() { [ -n "$(question_box)" ]; }
+launcher_up() { [ -n "$(shown_launchers | while read -r w; do [ "$(geometry "$w" | sed -n 's/^WIDTH=//p')" = "$W" ] && echo "$w"; done)" ]; }
+if wait_until 90 asked && wait_until 60 launcher_up; then
+  # The copy that won claims the foreground for its first three seconds and sits on top of the
+  # question: it is hidden first (Escape), then the question is clicked (wine gives a window the
+  # keyboard on a click, not on an X focus change alone) and answered.
+  sleep 3.5
+  WINNER=$(shown_launchers | while read -r w; do [ "$(geometry "$w" | sed -n 's/^WIDTH=//p')" = "$W" ] && echo "$w"; done | head -1)
+  # (It may have hidden already, when the question took the foreground: hide on focus loss.)
+  if [ -n "$WINNER" ] && is_viewable "$WINNER"; then
+    timeout 5 xdotool windowfocus --sync "$WINNER"
+    xdotool key Escape
+    wait_until 10 is_unmapped "$WINNER"
+  fi
+  both_settled() { { exited "$sixth" || exited "$seventh"; } && [ -z "$(question_box)" ]; }
+  BOX=$(question_box)
+  BX=$(geometry "$BOX" | sed -n 's/^X=//p') BY=$(geometry "$BOX" | sed -n 's/^Y=//p')
+  xdotool mousemove $(( BX + 30 )) $(( BY + 30 )) click 1
+  sleep 0.3
+  xdotool key n
+  xdotool mousemove 1900 1070
+  check "the copy that asked leaves after No" wait_until 20 both_settled
+  if exited "$sixth"; then gone=$sixth; kept=$seventh; else gone=$seventh; kept=$sixth; fi
+  [ "$(exit_code "$gone")" = 0 ] && pass "it exits with code 0" || fail "exit code $(exit_code "$gone")"
+  sleep 1
+  exited "$kept" && fail "the other copy ended too" || pass "the other copy keeps running"
+  launchers() { windows_named Kestrune | while read -r w; do [ "$(geometry "$w" | sed -n 's/^WIDTH=//p')" = "$W" ] && echo "$w"; done; }
+  [ "$(launchers | wc -l)" = 1 ] && pass "exactly one launcher window" || fail "launcher windows: $(launchers | tr '\n' ' ')"
+  SURVIVOR=$(launchers | head -1)
+  if [ -n "$SURVIVOR" ]; then
+    check "the survivor is hidden" wait_until 10 is_unmapped "$SURVIVOR"
+    TRAY=$(first_window_named "Wine System Tray")
+    [ -n "$TRAY" ] && xdotool windowfocus --sync "$TRAY"
+    xdotool key alt+space
+    check "the survivor's hotkey shows it" wait_until 10 is_viewable "$SURVIVOR"
+    timeout 5 xdotool windowfocus --sync "$SURVIVOR"
+    xdotool key alt+F4
+    expect_exit "$kept" "Alt+F4 on the survivor"
+  fi
+else
+  fail "neither copy asked: $(shown_launchers | wc -l) launcher windows"
 fi
 
 [ -n "${KESTRUNE_E2E_KEEP:-}" ] && cp "$X_TMP"/*.png "$KESTRUNE_E2E_KEEP"/ 2>/dev/null

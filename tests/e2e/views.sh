@@ -2,7 +2,7 @@
 # End to end: the secondary views in the real window under wine. Ctrl+X shows the help sheet,
 # Ctrl+O the options; stepping the theme repaints in the new palette; capturing Ctrl+Alt+K makes it
 # the hotkey (Alt+Space no longer shows the window, Ctrl+Alt+K does); a combination another program
-# holds is reported and reverted to Alt+Space; the confirmation dialog asks before "Log Off", and
+# holds is reported and Ctrl+Alt+K stays the hotkey; the confirmation dialog asks before "Log Off", and
 # Escape and "No" leave the session alone.
 # Usage: views.sh WINE_RUN PREFIX KESTRUNE_EXE HOTKEY_PEER_EXE MARKER_EXE
 # KESTRUNE_E2E_KEEP=DIR keeps screenshots of the views in DIR.
@@ -130,8 +130,8 @@ if box_shown; then
   xdotool key Return
 fi
 check "the message box closes" wait_until 10 box_gone
-check "the hotkey is back to Alt+Space" hotkey_is 1 32
-# Alt+Space is registered again: hide the window and show it with Alt+Space.
+check "Ctrl+Alt+K stays the saved hotkey" hotkey_is 3 75
+# Ctrl+Alt+K still works: hide the window and show it with Ctrl+Alt+K.
 if is_viewable "$MAIN"; then
   xdotool windowfocus --sync "$MAIN"
   xdotool key Escape   # closes the options
@@ -139,8 +139,8 @@ if is_viewable "$MAIN"; then
   wait_until 10 is_unmapped "$MAIN"
 fi
 xdotool windowfocus --sync "$TRAY"
-xdotool key alt+space
-check "Alt+Space shows the window again" wait_until 10 is_viewable "$MAIN"
+xdotool key ctrl+alt+k
+check "Ctrl+Alt+K still shows the window" wait_until 10 is_viewable "$MAIN"
 check "shown and painted again" wait_until 10 painted_in "$BG"
 
 # --- the confirmation dialog ---------------------------------------------------------------------------

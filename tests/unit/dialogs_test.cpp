@@ -139,18 +139,30 @@ TEST_F(Dialogs, CaptureCancelButtonAndTakenHotkey) {
     frame();
     click(20, 20);
     EXPECT_FALSE(s().capture_active);
-    // A combination another program holds: the hotkey goes back to Alt+Space and the row says so.
+    // A working Ctrl+Alt+K first.
+    begin_capture();
+    on_key_down(kCtrl, 0);
+    on_key_down(kAlt, 0);
+    on_key_down('K', 0);
+    on_key_up('K', 0);
+    on_key_up(kAlt, 0);
+    on_key_up(kCtrl, 0);
+    EXPECT_EQ(options_hotkey_vk(), 'K');
+    const std::optional<std::string> saved = file(u"settings.dat");
+    ASSERT_TRUE(saved);
+    // A combination another program holds: Ctrl+Alt+K stays, in the row and in the file.
     shell_calls().register_ok = false;
     begin_capture();
     on_key_down(kCtrl, 0);
     on_key_down(kAlt, 0);
     on_key_down('J', 0);
-    EXPECT_EQ(shell_calls().registers, 1);
-    EXPECT_EQ(options_hotkey_mod(), 1);
-    EXPECT_EQ(options_hotkey_vk(), 0x20);
+    EXPECT_EQ(shell_calls().registers, 2);
+    EXPECT_EQ(options_hotkey_mod(), 3);
+    EXPECT_EQ(options_hotkey_vk(), 'K');
+    EXPECT_EQ(file(u"settings.dat"), saved);
     const Frame f = frame();
-    EXPECT_NE(f.find("Alt"), nullptr);
-    EXPECT_NE(f.find("K32"), nullptr);
+    EXPECT_NE(f.find("Ctrl"), nullptr);
+    EXPECT_NE(f.find("K75"), nullptr);
     EXPECT_EQ(f.find("K74"), nullptr);
 }
 

@@ -80,6 +80,79 @@ TEST(HotkeyPress, DisarmedOrExpiredReleasesAreOrdinary) {
     EXPECT_FALSE(hotkey_release(s, kHotkeyModAlt, kSpace, kSpace, 0, 1001).hide);
 }
 
+// The window's handling of WM_HOTKEY and of the hotkey's releases, as hotkey_win32.cpp applies the
+// rules: a repeat changes nothing, every other press goes through the press rule.
+struct HotkeySim {
+    HotkeyPress p{};
+    bool visible = false;
+    Foreground front = Foreground::Other;
+    int shows = 0, hides = 0;
+
+    void press(uint64_t t) {
+        if (hotkey_press_is_repeat(p, t)) return;
+        switch (hotkey_press_action(visible, front)) {
+            case HotkeyPressAction::Show:
+                visible = true, front = Foreground::Launcher, ++shows;
+                break;
+            case HotkeyPressAction::ForceForegroundThenArm:
+                front = Foreground::Launcher;
+                hotkey_arm(p, t);
+                break;
+            case HotkeyPressAction::Arm: hotkey_arm(p, t); break;
+            case HotkeyPressAction::Hide: hide(); break;
+        }
+    }
+    void hide() {
+        visible = false, front = Foreground::Other, ++hides;
+        hotkey_disarm(p);
+    }
+    // Alt+Space let go, Space first; the releases reach the window only while it is in front.
+    void release(uint64_t t) {
+        if (front != Foreground::Launcher) return;
+        if (hotkey_release(p, kHotkeyModAlt, kSpace, kSpace, kHotkeyModAlt, t).hide) hide();
+        else if (hotkey_release(p, kHotkeyModAlt, kSpace, kLAlt, 0, t + 5).hide) hide();
+    }
+    // Auto-repeat from `from` to `to`: a first repeat after 500 ms, then one every 33 ms.
+    void hold(uint64_t from, uint64_t to) {
+        for (uint64_t t = from + 500; t <= to; t += 33) press(t);
+    }
+};
+
+TEST(HotkeyPress, AutoRepeatOfAHeldHotkeyNeverToggles) {
+    struct Case {
+        const char* name;
+        bool visible;
+        Foreground front;
+        void (*keys)(HotkeySim&);
+        bool visible_after;
+        int shows, hides;
+    } cases[] = {
+        {"held 1.5 s on a hidden window: shown and it stays", false, Foreground::Other,
+         [](HotkeySim& k) { k.press(0), k.hold(0, 1500), k.release(1500); }, true, 1, 0},
+        {"held while in front: one hide when let go", true, Foreground::Launcher,
+         [](HotkeySim& k) { k.press(0), k.hold(0, 1500), k.release(1500); }, false, 0, 1},
+        {"held while another window is in front: hidden once, never back", true, Foreground::Other,
+         [](HotkeySim& k) { k.press(0), k.hold(0, 1500), k.release(1500); }, false, 0, 1},
+        {"two quick taps: shown, then hidden", false, Foreground::Other,
+         [](HotkeySim& k) { k.press(0), k.release(80), k.press(300), k.release(380); }, false, 1, 1},
+        {"a release seen by the poll: the next tap counts", true, Foreground::Other,
+         [](HotkeySim& k) { k.press(0), hotkey_key_released(k.p), k.press(300); }, true, 1, 1},
+        {"a release never seen: a press after the gap counts", true, Foreground::Other,
+         [](HotkeySim& k) { k.press(0), k.press(kHotkeyRepeatGapMs + 1); }, true, 1, 1},
+        {"a release never seen: a press within the gap is taken for a repeat", true, Foreground::Other,
+         [](HotkeySim& k) { k.press(0), k.press(kHotkeyRepeatGapMs - 1); }, false, 0, 1},
+    };
+    for (const Case& c : cases) {
+        HotkeySim k;
+        k.visible = c.visible;
+        k.front = c.front;
+        c.keys(k);
+        EXPECT_EQ(k.visible, c.visible_after) << c.name;
+        EXPECT_EQ(k.shows, c.shows) << c.name;
+        EXPECT_EQ(k.hides, c.hides) << c.name;
+    }
+}
+
 TEST(HotkeyPress, ModifierKinds) {
     for (int vk : {0x10, 0xA0, 0xA1}) EXPECT_EQ(hotkey_modifier_kind(vk), kHotkeyModShift);
     for (int vk : {0x11, 0xA2, 0xA3}) EXPECT_EQ(hotkey_modifier_kind(vk), kHotkeyModCtrl);

@@ -73,6 +73,7 @@ public:
     bool path_exists(std::u16string_view path) override {
         std::lock_guard<std::mutex> hold(m);
         ++exists_calls;
+        check_threads.insert(std::this_thread::get_id());
         for (const std::u16string& f : files)
             if (text_compare_ci(f, path) == 0) return true;
         return false;
@@ -80,6 +81,7 @@ public:
     uint32_t drive_type(char16_t letter) override {
         std::lock_guard<std::mutex> hold(m);
         drive_calls.push_back(letter);
+        check_threads.insert(std::this_thread::get_id());
         return types[letter - u'A'] ? types[letter - u'A'] : 3;
     }
     IconHandle load(std::u16string_view path) override {
@@ -137,6 +139,7 @@ public:
     int exists_calls = 0;
     int invalidations = 0;
     std::vector<char16_t> drive_calls;
+    std::set<std::thread::id> check_threads;  // where the existence and drive checks ran
     std::vector<std::u16string> loaded;
     std::vector<intptr_t> destroyed;
 };
@@ -173,6 +176,7 @@ protected:
     }
     std::u16string file(int i) {
         std::u16string p = u"C:\\files\\f" + utf8_to_utf16(std::to_string(i)) + u".txt";
+        std::lock_guard<std::mutex> hold(shell.m);  // the loader looks at the set while it grows
         shell.files.insert(p);
         return p;
     }
@@ -215,7 +219,7 @@ TEST_F(IconLoaderTest, RowsOutsideTheListAndEmptyPathsAreNotAsked) {
     EXPECT_EQ(icons_stats().pending + static_cast<int>(shell.loaded_count()), 0);
 }
 
-TEST_F(IconLoaderTest, UncNetworkDrivesAndMissingPathsNeverReachTheLoader) {
+TEST_F(IconLoaderTest, UncNetworkDrivesAndMissingPathsNeverReachTheShellsLoad) {
     shell.types[u'N' - u'A'] = kDriveRemote;
     shell.files.insert(u"N:\\share\\doc.txt");
     shell.files.insert(u"\\\\server\\share\\doc.txt");
@@ -228,7 +232,12 @@ TEST_F(IconLoaderTest, UncNetworkDrivesAndMissingPathsNeverReachTheLoader) {
     settle();
     EXPECT_EQ(shell.loaded_count(), 0u);
     // The drive type is asked once per letter, with the letter (the root), not per paint.
-    EXPECT_EQ(shell.drive_calls, (std::vector<char16_t>{u'N', u'C'}));
+    std::vector<char16_t> letters = shell.drive_calls;
+    std::sort(letters.begin(), letters.end());
+    EXPECT_EQ(letters, (std::vector<char16_t>{u'C', u'N'}));
+    // Even these checks wait for a sleeping drive: none of them ran on the painting thread.
+    EXPECT_FALSE(shell.check_threads.empty());
+    EXPECT_EQ(shell.check_threads.count(std::this_thread::get_id()), 0u);
 }
 
 TEST_F(IconLoaderTest, AFailedPathIsNotAskedAgainUntilTheNextShow) {

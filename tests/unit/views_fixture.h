@@ -85,13 +85,10 @@ public:
         key_names_install([](int vk, char16_t* out, size_t cap) { return text_format(out, cap, "K%d", vk); });
         shell_calls() = ShellCalls{};
         ViewShell& vs = view_shell();
-        vs.hotkey_register = [] {
+        vs.hotkey_change = [](int32_t, int32_t) {
             ShellCalls& c = shell_calls();
             ++c.registers;
-            if (!c.register_ok) {
-                options_set_hotkey(1, 0x20);
-                options_save();
-            }
+            return c.register_ok;
         };
         vs.suppress_key = [](int vk) { shell_calls().suppressed = vk; };
         vs.hotkey_disarm = [] { ++shell_calls().disarms; };

@@ -34,6 +34,10 @@ protected:
     void SetUp() override {
         wchar_t unique[64];
         swprintf(unique, 64, L"kmark%lu%lu", GetCurrentProcessId(), GetTickCount());
+        // Letters only: a digit in the name could match a process id typed in a test and
+        // list the group by name.
+        for (wchar_t* c = unique; *c; ++c)
+            if (*c >= L'0' && *c <= L'9') *c = wchar_t(L'a' + (*c - L'0'));
         name_ = std::wstring(unique) + L".exe";
         folder_ = temp_folder() + unique;
         ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));

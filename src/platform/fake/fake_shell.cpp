@@ -60,20 +60,12 @@ std::u16string call_text(std::u16string_view api, std::u16string_view verb, std:
     return out;
 }
 
-template <typename T>
-T take(std::deque<T>& q, T otherwise) {
-    if (q.empty()) return otherwise;
-    T v = q.front();
-    q.pop_front();
-    return v;
-}
-
 }  // namespace
 
 uint32_t FakeShell::execute(std::u16string_view verb, std::u16string_view file, std::u16string_view parameters,
                             std::u16string_view directory, int show) {
-    log.push_back(call_text(u"ShellExecuteW", verb, file, parameters, directory, show));
-    return take<uint32_t>(execute_results, 42);
+    note(call_text(u"ShellExecuteW", verb, file, parameters, directory, show));
+    return take_locked<uint32_t>(execute_results, 42);
 }
 
 uint32_t FakeShell::execute_ex(const ShellExRequest& r) {
@@ -81,8 +73,8 @@ uint32_t FakeShell::execute_ex(const ShellExRequest& r) {
     line.append(u" mask=").append(hex(r.mask));
     line.append(u" owner=").append(num(r.owner));
     line.append(u" idlist=").append(num(r.item_list));
-    log.push_back(std::move(line));
-    return take<uint32_t>(execute_ex_results, 0);
+    note(std::move(line));
+    return take_locked<uint32_t>(execute_ex_results, 0);
 }
 
 void FakeShell::add_search_result(std::u16string_view name, std::u16string_view full) {
@@ -92,7 +84,7 @@ void FakeShell::add_search_result(std::u16string_view name, std::u16string_view 
 uint32_t FakeShell::search_path(std::u16string_view name, std::u16string& out) {
     std::u16string line = u"SearchPathW ";
     add_quoted(line, name);
-    log.push_back(std::move(line));
+    note(std::move(line));
     out.clear();
     auto it = search_results.find(upper(name));
     if (it == search_results.end()) return 2;  // ERROR_FILE_NOT_FOUND
@@ -101,7 +93,7 @@ uint32_t FakeShell::search_path(std::u16string_view name, std::u16string& out) {
 }
 
 bool FakeShell::lock_workstation() {
-    log.push_back(u"LockWorkStation");
+    note(u"LockWorkStation");
     return lock_result;
 }
 
@@ -109,40 +101,45 @@ bool FakeShell::set_suspend_state(bool hibernate, bool force, bool disable_wake_
     std::u16string line = u"SetSuspendState hibernate=";
     line.append(num(hibernate)).append(u" force=").append(num(force));
     line.append(u" disable_wake=").append(num(disable_wake_events));
-    log.push_back(std::move(line));
+    note(std::move(line));
     return suspend_result;
 }
 
 int32_t FakeShell::empty_recycle_bin(uint32_t flags) {
     std::u16string line = u"SHEmptyRecycleBinW flags=";
     line.append(hex(flags));
-    log.push_back(std::move(line));
+    note(std::move(line));
     return recycle_result;
 }
 
 int32_t FakeShell::run_and_wait(std::u16string_view command_line) {
     std::u16string line = u"CreateProcessW ";
     add_quoted(line, command_line);
-    log.push_back(std::move(line));
+    note(std::move(line));
     if (program) {
         std::u16string ignored;
         return program(command_line, ignored);
     }
-    return take<int32_t>(exit_codes, 0);
+    return take_locked<int32_t>(exit_codes, 0);
 }
 
 int32_t FakeShell::run_and_capture(std::u16string_view command_line, std::u16string& output, size_t max_bytes) {
     std::u16string line = u"CreateProcessW+pipe ";
     add_quoted(line, command_line);
-    log.push_back(std::move(line));
+    note(std::move(line));
     output.clear();
-    if (!program) return take<int32_t>(exit_codes, 0);
+    if (!program) return take_locked<int32_t>(exit_codes, 0);
     int32_t code = program(command_line, output);
     if (output.size() > max_bytes) output.resize(max_bytes);
     return code;
 }
 
 int32_t FakeShell::run_elevated_and_wait(std::u16string_view file, std::u16string_view parameters) {
-    log.push_back(call_text(u"ShellExecuteExW+wait", u"runas", file, parameters, u"", 1));
+    note(call_text(u"ShellExecuteExW+wait", u"runas", file, parameters, u"", 1));
     return elevated ? elevated(file, parameters) : 1;
+}
+
+void FakeShell::note(std::u16string line) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    log.push_back(std::move(line));
 }

@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -53,4 +54,18 @@ public:
     // What SearchPathW finds, by upper-cased name.
     std::map<std::u16string, std::u16string> search_results;
     void add_search_result(std::u16string_view name, std::u16string_view full);
+
+private:
+    // Background threads run programs while the window thread opens files: the log and the answer
+    // queues are touched under this (never while a played program runs).
+    std::mutex mutex_;
+    void note(std::u16string line);
+    template <typename T>
+    T take_locked(std::deque<T>& queue, T fallback) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        if (queue.empty()) return fallback;
+        T v = queue.front();
+        queue.pop_front();
+        return v;
+    }
 };

@@ -45,6 +45,8 @@ bool FakeFiles::parent_is_folder(const std::u16string& key) {
 }
 
 uint32_t FakeFiles::attributes(std::u16string_view path, uint32_t* error) {
+    stall(path);
+    std::lock_guard<std::recursive_mutex> hold(mutex_);
     uint32_t rc = win::kOk;
     std::u16string key, full;
     Node* n = nullptr;
@@ -56,6 +58,7 @@ uint32_t FakeFiles::attributes(std::u16string_view path, uint32_t* error) {
 }
 
 bool FakeFiles::set_access_denied(std::u16string_view path, bool denied) {
+    std::lock_guard<std::recursive_mutex> hold(mutex_);
     std::u16string key, full;
     Node* n = key_for(path, key, full) ? find(key) : nullptr;
     if (n) n->denied = denied;
@@ -63,6 +66,8 @@ bool FakeFiles::set_access_denied(std::u16string_view path, bool denied) {
 }
 
 FileInfo FakeFiles::info(std::u16string_view path) {
+    stall(path);
+    std::lock_guard<std::recursive_mutex> hold(mutex_);
     FileInfo fi;
     std::u16string key, full;
     if (!key_for(path, key, full)) return fi;
@@ -75,6 +80,8 @@ FileInfo FakeFiles::info(std::u16string_view path) {
 }
 
 uint32_t FakeFiles::list(std::u16string_view folder, std::vector<FileEntry>& out) {
+    stall(folder);
+    std::lock_guard<std::recursive_mutex> hold(mutex_);
     out.clear();
     std::u16string key, full;
     if (!key_for(folder, key, full)) return win::kErrPathNotFound;
@@ -101,6 +108,8 @@ uint32_t FakeFiles::list(std::u16string_view folder, std::vector<FileEntry>& out
 }
 
 uint32_t FakeFiles::read(std::u16string_view path, std::string& out, uint64_t max_bytes) {
+    stall(path);
+    std::lock_guard<std::recursive_mutex> hold(mutex_);
     out.clear();
     std::u16string key, full;
     if (!key_for(path, key, full)) return win::kErrInvalidName;
@@ -113,6 +122,8 @@ uint32_t FakeFiles::read(std::u16string_view path, std::string& out, uint64_t ma
 }
 
 uint32_t FakeFiles::write(std::u16string_view path, std::string_view data) {
+    stall(path);
+    std::lock_guard<std::recursive_mutex> hold(mutex_);
     std::u16string key, full;
     if (!key_for(path, key, full)) return win::kErrInvalidName;
     if (path_is_root(key)) return win::kErrAccessDenied;
@@ -134,6 +145,8 @@ uint32_t FakeFiles::write(std::u16string_view path, std::string_view data) {
 }
 
 uint32_t FakeFiles::replace(std::u16string_view from, std::u16string_view to) {
+    stall(from);
+    std::lock_guard<std::recursive_mutex> hold(mutex_);
     std::u16string fkey, ffull, tkey, tfull;
     if (!key_for(from, fkey, ffull) || !key_for(to, tkey, tfull)) return win::kErrInvalidName;
     Node* src = find(fkey);
@@ -152,6 +165,8 @@ uint32_t FakeFiles::replace(std::u16string_view from, std::u16string_view to) {
 }
 
 uint32_t FakeFiles::remove(std::u16string_view path) {
+    stall(path);
+    std::lock_guard<std::recursive_mutex> hold(mutex_);
     std::u16string key, full;
     if (!key_for(path, key, full)) return win::kErrInvalidName;
     Node* n = find(key);
@@ -162,6 +177,8 @@ uint32_t FakeFiles::remove(std::u16string_view path) {
 }
 
 uint32_t FakeFiles::create_folder(std::u16string_view path) {
+    stall(path);
+    std::lock_guard<std::recursive_mutex> hold(mutex_);
     std::u16string key, full;
     if (!key_for(path, key, full)) return win::kErrInvalidName;
     if (find(key)) return win::kErrAlreadyExists;
@@ -175,6 +192,8 @@ uint32_t FakeFiles::create_folder(std::u16string_view path) {
 }
 
 uint32_t FakeFiles::remove_folder(std::u16string_view path) {
+    stall(path);
+    std::lock_guard<std::recursive_mutex> hold(mutex_);
     std::u16string key, full;
     if (!key_for(path, key, full)) return win::kErrInvalidName;
     Node* n = find(key);
@@ -188,12 +207,22 @@ uint32_t FakeFiles::remove_folder(std::u16string_view path) {
 }
 
 uint32_t FakeFiles::full_path(std::u16string_view path, std::u16string& out) {
+    std::lock_guard<std::recursive_mutex> hold(mutex_);
     if (path.empty()) return win::kErrInvalidName;
+    if (path.size() >= 2 && (path[0] == u'\\' || path[0] == u'/') && (path[1] == u'\\' || path[1] == u'/')) {
+        // A share path (\\server\share\...) stays as it is, as GetFullPathNameW leaves it.
+        out.assign(path);
+        for (char16_t& c : out)
+            if (c == u'/') c = u'\\';
+        return win::kOk;
+    }
     if (!path_resolve(path, cwd_, out)) return win::kErrInvalidName;
     return win::kOk;
 }
 
 uint32_t FakeFiles::long_path(std::u16string_view path, std::u16string& out) {
+    stall(path);
+    std::lock_guard<std::recursive_mutex> hold(mutex_);
     out.clear();
     std::u16string key, full;
     if (!key_for(path, key, full)) return win::kErrInvalidName;
@@ -204,6 +233,7 @@ uint32_t FakeFiles::long_path(std::u16string_view path, std::u16string& out) {
 }
 
 uint32_t FakeFiles::logical_drives() {
+    std::lock_guard<std::recursive_mutex> hold(mutex_);
     uint32_t mask = 0;
     for (const auto& [key, node] : nodes_)
         if (key.size() == 3 && key[1] == u':' && key[0] >= u'A' && key[0] <= u'Z') mask |= 1u << (key[0] - u'A');
@@ -211,19 +241,25 @@ uint32_t FakeFiles::logical_drives() {
 }
 
 std::u16string FakeFiles::temp_folder() {
+    std::lock_guard<std::recursive_mutex> hold(mutex_);
     auto it = known_.find(KnownFolder::LocalAppData);
     std::u16string base = it != known_.end() ? it->second : u"C:\\Windows";
     return base + u"\\Temp\\";
 }
 
 std::u16string FakeFiles::known_folder(KnownFolder id) {
+    std::lock_guard<std::recursive_mutex> hold(mutex_);
     auto it = known_.find(id);
     return it == known_.end() ? std::u16string() : it->second;
 }
 
-std::u16string FakeFiles::module_path() { return module_path_; }
+std::u16string FakeFiles::module_path() {
+    std::lock_guard<std::recursive_mutex> hold(mutex_);
+    return module_path_;
+}
 
 void FakeFiles::add_drive(char16_t letter) {
+    std::lock_guard<std::recursive_mutex> hold(mutex_);
     std::u16string root = {letter, u':', u'\\'};
     Node node;
     node.path = root;
@@ -232,6 +268,7 @@ void FakeFiles::add_drive(char16_t letter) {
 }
 
 void FakeFiles::add_folder(std::u16string_view path, uint32_t extra_attributes) {
+    std::lock_guard<std::recursive_mutex> hold(mutex_);
     std::u16string key, full;
     if (!key_for(path, key, full)) return;
     if (Node* n = find(key)) {
@@ -254,6 +291,7 @@ void FakeFiles::add_folder(std::u16string_view path, uint32_t extra_attributes) 
 }
 
 void FakeFiles::add_file(std::u16string_view path, std::string_view data, uint64_t write_time, uint32_t extra_attributes) {
+    std::lock_guard<std::recursive_mutex> hold(mutex_);
     std::u16string key, full;
     if (!key_for(path, key, full)) return;
     std::u16string parent = path_parent(full);
@@ -266,14 +304,53 @@ void FakeFiles::add_file(std::u16string_view path, std::string_view data, uint64
     nodes_[key] = std::move(node);
 }
 
-void FakeFiles::set_known_folder(KnownFolder id, std::u16string_view path) { known_[id] = std::u16string(path); }
+void FakeFiles::set_known_folder(KnownFolder id, std::u16string_view path) {
+    std::lock_guard<std::recursive_mutex> hold(mutex_);
+    known_[id] = std::u16string(path);
+}
 
 std::optional<std::string> FakeFiles::contents(std::u16string_view path) {
+    std::lock_guard<std::recursive_mutex> hold(mutex_);
     std::u16string key, full;
     if (!key_for(path, key, full)) return std::nullopt;
     Node* n = find(key);
     if (!n || (n->attributes & win::kAttrDirectory)) return std::nullopt;
     return n->data;
+}
+
+void FakeFiles::stall(std::u16string_view path) {
+    std::unique_lock<std::mutex> l(stall_mutex_);
+    if (stall_prefix_.empty() || path.size() < stall_prefix_.size()) return;
+    if (upper_key(path.substr(0, stall_prefix_.size())) != stall_prefix_) return;
+    stalled_threads_.push_back(std::this_thread::get_id());
+    ++stalls_waiting_;
+    const std::u16string prefix = stall_prefix_;
+    stall_cv_.wait_for(l, std::chrono::milliseconds(stall_ms_), [&] { return stall_prefix_ != prefix; });
+    --stalls_waiting_;
+}
+
+void FakeFiles::stall_path(std::u16string_view prefix, uint64_t ms) {
+    std::lock_guard<std::mutex> l(stall_mutex_);
+    stall_prefix_ = upper_key(prefix);
+    stall_ms_ = ms;
+}
+
+void FakeFiles::release_stalls() {
+    {
+        std::lock_guard<std::mutex> l(stall_mutex_);
+        stall_prefix_.clear();
+    }
+    stall_cv_.notify_all();
+}
+
+int FakeFiles::stalls_waiting() {
+    std::lock_guard<std::mutex> l(stall_mutex_);
+    return stalls_waiting_;
+}
+
+std::vector<std::thread::id> FakeFiles::stalled_threads() {
+    std::lock_guard<std::mutex> l(stall_mutex_);
+    return stalled_threads_;
 }
 
 bool FakeClock::to_local(uint64_t filetime, LocalTime& out) {

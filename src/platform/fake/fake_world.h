@@ -10,6 +10,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/fake/fake_apps_folder.h"
 #include "platform/fake/fake_locale.h"
@@ -55,6 +57,16 @@ public:
     // entry behind a folder the user may not traverse does; false when there is no such entry.
     bool set_access_denied(std::u16string_view path, bool denied = true);
 
+    // Every look at a path that begins with prefix (ignoring case) first waits ms of real time, as
+    // a sleeping drive or an unreachable share makes a caller wait, or until release_stalls. The
+    // threads that waited are recorded.
+    void stall_path(std::u16string_view prefix, uint64_t ms);
+    // Ends every wait now; no call waits from then on.
+    void release_stalls();
+    // Calls waiting at this moment, and every thread that has waited.
+    int stalls_waiting();
+    std::vector<std::thread::id> stalled_threads();
+
 private:
     struct Node {
         std::u16string path;  // as created
@@ -67,6 +79,17 @@ private:
     Node* find(const std::u16string& key);
     bool parent_is_folder(const std::u16string& key);
     uint64_t now() { return now_ ? now_(now_ctx_) : 0; }
+
+    void stall(std::u16string_view path);
+
+    // Workers look at files while a test seeds and reads them: every public call holds this.
+    std::recursive_mutex mutex_;
+    std::mutex stall_mutex_;
+    std::condition_variable stall_cv_;
+    std::u16string stall_prefix_;  // upper-cased; empty: nothing stalls
+    uint64_t stall_ms_ = 0;
+    int stalls_waiting_ = 0;
+    std::vector<std::thread::id> stalled_threads_;
 
     std::map<std::u16string, Node> nodes_;  // key: full path, ASCII upper-cased
     std::map<KnownFolder, std::u16string> known_;
