@@ -5,6 +5,7 @@
 
 #include "core/arena.h"
 #include "core/text.h"
+#include "query/accent_fold.h"
 
 // Both texts are folded unit by unit while they are compared, so no folded copies are made. The
 // only temporary memory is the failure table of the linear-time search used for long queries; it
@@ -40,19 +41,30 @@ inline bool equal_ci(const char16_t* a, const char16_t* b, size_t m) {
 }
 
 // Length of t when q (m units) is a subsequence of it ignoring case, else 0. Every tier implies the
-// subsequence, so a miss is settled in this one pass, which also measures the text.
-size_t subsequence_len(const char16_t* q, size_t m, const char16_t* t) {
+// subsequence, so a miss is settled in this one pass, which also measures the text. *seen gets the
+// OR of the units read (on a miss, all of them): above 0x7F when the text is not plain ASCII.
+size_t subsequence_len(const char16_t* q, size_t m, const char16_t* t, uint32_t* seen) {
     size_t j = 0;
     size_t i = 0;
+    uint32_t units = 0;
     char16_t want = text_fold(q[0]);
     for (; t[i]; ++i) {
+        units |= t[i];
         if (text_fold(t[i]) == want) {
             if (++j == m) break;
             want = text_fold(q[j]);
         }
     }
-    if (j < m) return 0;
-    size_t rest = bounded_len(t + i);
+    if (j < m) {
+        *seen |= units;
+        return 0;
+    }
+    size_t rest = 0;
+    for (const char16_t* r = t + i; r[rest]; ++rest) {
+        units |= r[rest];
+        if (rest + 1 >= kTooLong) return kTooLong;
+    }
+    *seen |= units;
     return rest >= kTooLong - i ? kTooLong : i + rest;
 }
 
@@ -114,10 +126,12 @@ Found search_kmp(const char16_t* q, size_t m, const Unit* t, size_t n, bool word
 
 // Sorts t into its tier against q and measures it. Missing or empty texts, and texts too long to be
 // addressed by a range, match nothing.
-Found classify(const char16_t* q, const char16_t* t, bool word_tier, size_t* m_out, size_t* n_out) {
+// *seen gets the OR of the query's units and of the text's units read (see subsequence_len).
+Found classify(const char16_t* q, const char16_t* t, bool word_tier, size_t* m_out, size_t* n_out, uint32_t* seen) {
     if (!q || !t || !q[0] || !t[0]) return {Tier::kNone, 0};
     const size_t m = bounded_len(q);
-    const size_t n = subsequence_len(q, m, t);
+    for (size_t i = 0; i < m; ++i) *seen |= q[i];
+    const size_t n = subsequence_len(q, m, t, seen);
     if (n == 0 || n >= kTooLong) return {Tier::kNone, 0};
     *m_out = m;
     *n_out = n;
@@ -246,14 +260,77 @@ Found classify_ascii(const char16_t* q, size_t m, const char* t, size_t n, bool 
     return j == m ? Found{Tier::kScattered, 0} : Found{Tier::kNone, 0};
 }
 
+
+// A pair that may match differently without accents: one of them holds a unit above ASCII and it
+// did not match exactly as written.
+bool accent_worth_trying(Found f, uint32_t seen) {
+    return (seen & ~0x7Fu) != 0 && f.tier != Tier::kExact && f.tier != Tier::kFailed;
+}
+
+// The summary bit of a folded unit: a letter with a diacritic sets those of its base letters ("é"
+// those of "e", not its own), so that equal letters still share their bits and a pair that matches
+// only without accents passes the summaries.
+uint64_t unit_bits(char16_t u, bool* accented) {
+    if (u < 0xC0 || !accent_any(&u, 1)) return fuzzy_unit_bit(u);
+    char16_t base[2];
+    const int count = accent_base(u, base);
+    uint64_t bits = 0;
+    for (int b = 0; b < count; ++b) bits |= fuzzy_unit_bit(base[b]);
+    *accented = true;
+    return bits;
+}
+
+// Both texts in base letters (see accent_fold.h), when either has a letter with a diacritic.
+struct AccentPair {
+    AccentFolded q, t;
+};
+
+bool accent_pair(const char16_t* query, const char16_t* text, Arena* arena, AccentPair* out) {
+    const size_t qn = bounded_len(query), tn = bounded_len(text);
+    if (qn >= kTooLong || tn >= kTooLong || (!accent_any(query, qn) && !accent_any(text, tn))) return false;
+    return accent_fold(query, qn, arena, &out->q) && accent_fold(text, tn, arena, &out->t) && out->q.length > 0;
+}
+
+// The ranges of a classified match, in the units of q and t.
+int32_t ranges_of(Found f, size_t m, size_t n, const char16_t* q, const char16_t* t, MatchRange* ranges,
+                  int32_t capacity) {
+    switch (f.tier) {
+    case Tier::kExact: ranges[0] = {0, static_cast<int32_t>(n)}; return 1;
+    case Tier::kPrefix: ranges[0] = {0, static_cast<int32_t>(m)}; return 1;
+    case Tier::kWord:
+    case Tier::kSubstring: ranges[0] = {static_cast<int32_t>(f.pos), static_cast<int32_t>(m)}; return 1;
+    case Tier::kScattered: {
+        if (static_cast<size_t>(capacity) < m) return 0;
+        size_t j = 0;
+        for (size_t i = 0; i < n && j < m; ++i) {
+            if (same(t[i], q[j])) ranges[j++] = {static_cast<int32_t>(i), 1};
+        }
+        return j == m ? static_cast<int32_t>(m) : 0;
+    }
+    case Tier::kNone:
+    case Tier::kFailed: break;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int32_t fuzzy_score(const char16_t* query, const char16_t* text, int32_t exact_score, int32_t prefix_score,
                     int32_t word_score) {
     size_t m = 0;
     size_t n = 0;
-    Found f = classify(query, text, word_score >= 0, &m, &n);
-    return tier_score(f, m, n, exact_score, prefix_score, word_score);
+    uint32_t seen = 0;
+    Found f = classify(query, text, word_score >= 0, &m, &n, &seen);
+    const int32_t as_written = tier_score(f, m, n, exact_score, prefix_score, word_score);
+    if (!accent_worth_trying(f, seen)) return as_written;
+    ScratchScope scratch;
+    AccentPair p;
+    if (!accent_pair(query, text, scratch.arena(), &p)) return as_written;
+    size_t bm = 0, bn = 0;
+    uint32_t ignored = 0;
+    Found g = classify(p.q.text, p.t.text, word_score >= 0, &bm, &bn, &ignored);
+    const int32_t base = tier_score(g, bm, bn, exact_score, prefix_score, word_score);
+    return base > as_written ? base : as_written;
 }
 
 FuzzyText fuzzy_prepare(const char16_t* text, size_t length, Arena* arena) {
@@ -262,7 +339,7 @@ FuzzyText fuzzy_prepare(const char16_t* text, size_t length, Arena* arena) {
     char16_t* folded = length < kTooLong ? arena_new_array<char16_t>(arena, uint64_t{length} + 1) : nullptr;
     for (size_t i = 0; i < length; ++i) {
         const char16_t u = text_fold(text[i]);
-        const uint64_t bit = fuzzy_unit_bit(u);
+        const uint64_t bit = unit_bits(u, &f.accented);
         f.units |= bit;
         if (i > 0 && fuzzy_is_word_break(text[i - 1])) f.word_units |= bit;
         if (folded) folded[i] = u;
@@ -276,38 +353,70 @@ int32_t fuzzy_detail::score_prepared(const FuzzyText& query, const FuzzyText& te
                                      int32_t prefix_score, int32_t word_score) {
     const size_t m = query.length, n = text.length;
     // The word tier needs a word of the text to start with the query's first unit.
-    const bool word_tier = word_score >= 0 && (fuzzy_unit_bit(query.folded[0]) & text.word_units) != 0;
+    bool unused = false;
+    const bool word_tier = word_score >= 0 && (unit_bits(query.folded[0], &unused) & text.word_units) != 0;
     Found f = classify_folded(query.folded, m, text.folded, n, word_tier);
-    return tier_score(f, m, n, exact_score, prefix_score, word_score);
+    const int32_t as_written = tier_score(f, m, n, exact_score, prefix_score, word_score);
+    if (!(query.accented || text.accented) || !accent_worth_trying(f, 0x80)) return as_written;
+    // The word-start shortcut above looked at the units as written; without accents it is asked again.
+    ScratchScope scratch;
+    AccentPair p;
+    if (!accent_pair(query.folded, text.folded, scratch.arena(), &p)) return as_written;
+    size_t bm = 0, bn = 0;
+    uint32_t ignored = 0;
+    Found g = classify(p.q.text, p.t.text, word_score >= 0, &bm, &bn, &ignored);
+    const int32_t base = tier_score(g, bm, bn, exact_score, prefix_score, word_score);
+    return base > as_written ? base : as_written;
 }
 
 int32_t fuzzy_score_ascii(const FuzzyText& query, const char* text, size_t length, int32_t exact_score,
                           int32_t prefix_score, int32_t word_score) {
     if (!query.folded || !text) return -1;
     Found f = classify_ascii(query.folded, query.length, text, length, word_score >= 0);
-    return tier_score(f, query.length, length, exact_score, prefix_score, word_score);
+    const int32_t as_written = tier_score(f, query.length, length, exact_score, prefix_score, word_score);
+    if (!query.accented || !accent_worth_trying(f, 0x80)) return as_written;
+    // An ASCII text against a query with accents: the query in base letters against the same bytes.
+    ScratchScope scratch;
+    AccentFolded q;
+    if (!accent_fold(query.folded, query.length, scratch.arena(), &q) || q.length == 0) return as_written;
+    Found g = classify_ascii(q.text, q.length, text, length, word_score >= 0);
+    const int32_t base = tier_score(g, q.length, length, exact_score, prefix_score, word_score);
+    return base > as_written ? base : as_written;
 }
 
 int32_t fuzzy_ranges(const char16_t* query, const char16_t* text, MatchRange* ranges, int32_t capacity) {
     if (!ranges || capacity < 1) return 0;
     size_t m = 0;
     size_t n = 0;
-    Found f = classify(query, text, true, &m, &n);
-    switch (f.tier) {
-    case Tier::kExact: ranges[0] = {0, static_cast<int32_t>(n)}; return 1;
-    case Tier::kPrefix: ranges[0] = {0, static_cast<int32_t>(m)}; return 1;
-    case Tier::kWord:
-    case Tier::kSubstring: ranges[0] = {static_cast<int32_t>(f.pos), static_cast<int32_t>(m)}; return 1;
-    case Tier::kScattered: {
-        if (static_cast<size_t>(capacity) < m) return 0;
-        size_t j = 0;
-        for (size_t i = 0; i < n && j < m; ++i) {
-            if (same(text[i], query[j])) ranges[j++] = {static_cast<int32_t>(i), 1};
+    uint32_t seen = 0;
+    Found f = classify(query, text, true, &m, &n, &seen);
+    if (accent_worth_trying(f, seen)) {
+        // Where the match without accents scores higher, its ranges are mapped back onto the units
+        // the user sees: a range over "ae" from "æ" covers the one "æ", a trailing mark goes along.
+        ScratchScope scratch;
+        AccentPair p;
+        if (accent_pair(query, text, scratch.arena(), &p)) {
+            size_t bm = 0, bn = 0;
+            uint32_t ignored = 0;
+            Found g = classify(p.q.text, p.t.text, true, &bm, &bn, &ignored);
+            if (tier_score(g, bm, bn, 110, 100, 85) > tier_score(f, m, n, 110, 100, 85)) {
+                auto* base = arena_new_array<MatchRange>(scratch.arena(), uint64_t{bm} + 1);
+                const int32_t count = base ? ranges_of(g, bm, bn, p.q.text, p.t.text, base, static_cast<int32_t>(bm) + 1) : 0;
+                int32_t out = 0;
+                for (int32_t i = 0; i < count; ++i) {
+                    const int32_t from = p.t.start[base[i].start];
+                    const int32_t to = p.t.end[base[i].start + base[i].length - 1];
+                    if (out > 0 && from < ranges[out - 1].start + ranges[out - 1].length) {
+                        const int32_t end = ranges[out - 1].start + ranges[out - 1].length;
+                        if (to > end) ranges[out - 1].length = to - ranges[out - 1].start;
+                        continue;
+                    }
+                    if (out == capacity) return 0;
+                    ranges[out++] = {from, to - from};
+                }
+                return out;
+            }
         }
-        return j == m ? static_cast<int32_t>(m) : 0;
     }
-    case Tier::kNone:
-    case Tier::kFailed: break;
-    }
-    return 0;
+    return ranges_of(f, m, n, query, text, ranges, capacity);
 }

@@ -1,6 +1,8 @@
 // One scoring function for every kind of row: five tiers (exact, prefix, word start, substring,
 // scattered letters) with tier values chosen by the caller, and where the match lies in the text.
-// Texts are null-terminated UTF-16; comparisons fold ASCII A-Z only; positions count UTF-16 units.
+// Texts are null-terminated UTF-16; comparisons fold ASCII A-Z; positions count UTF-16 units. A pair
+// that holds Latin letters with diacritics is also scored in base letters ("é" is "e", "æ" is "ae",
+// in both directions) and keeps the better score; ASCII-only pairs score as before.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -20,11 +22,14 @@ int32_t fuzzy_score(const char16_t* query, const char16_t* text, int32_t exact_s
 // A text prepared once for scoring against many others: a folded copy (text_fold of every unit),
 // its length up to the terminator, and two unit summaries (the fuzzy_unit_bit of each unit ORed
 // together): of all its units, and of the units that follow a word break (position 1 on).
+// A letter with a diacritic sets the bits of its base letters as well, and marks the text accented:
+// such a pair is scored a second time in base letters (see accent_fold.h).
 struct FuzzyText {
     const char16_t* folded;
     size_t length;
     uint64_t units;
     uint64_t word_units;
+    bool accented = false;
 };
 
 // Prepares the first `length` units of text (no NUL among them) with the folded copy in arena; a
@@ -69,8 +74,9 @@ int32_t score_prepared(const FuzzyText& query, const FuzzyText& text, int32_t ex
 // the text, so most misses are settled here by the summaries, without reading either text.
 inline int32_t fuzzy_score_prepared(const FuzzyText& query, const FuzzyText& text, int32_t exact_score,
                                     int32_t prefix_score, int32_t word_score) {
-    if (!query.folded || !text.folded || query.length == 0 || query.length > text.length ||
-        (query.units & ~text.units) != 0)
+    // Without accents a text may grow ("ß" is "ss"): only texts as written must be long enough.
+    if (!query.folded || !text.folded || query.length == 0 ||
+        (query.length > text.length && !query.accented && !text.accented) || (query.units & ~text.units) != 0)
         return -1;
     return fuzzy_detail::score_prepared(query, text, exact_score, prefix_score, word_score);
 }

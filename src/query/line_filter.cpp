@@ -7,6 +7,7 @@
 #include "core/arena.h"
 #include "core/text.h"
 #include "core/utf.h"
+#include "query/accent_fold.h"
 #include "query/fuzzy.h"
 
 static_assert(std::endian::native == std::endian::little, "the sort keys load bytes as little-endian words");
@@ -304,7 +305,9 @@ bool scan_begin(Scan* sc, const char16_t* query, int32_t exact_score, int32_t pr
     for (size_t i = 0; i < sc->query_length; ++i) {
         const char16_t f = sc->prepared.folded[i];
         if (f >= 0x80) {
-            sc->needs_wide = true;
+            // A letter with a diacritic also matches its base letters in an ASCII line; it gives no
+            // probe, as a line may hold it either way.
+            if (!accent_any(&f, 1)) sc->needs_wide = true;
             continue;
         }
         const auto mask = static_cast<unsigned char>(f >= u'a' && f <= u'z' ? 0x20 : 0);
@@ -349,13 +352,16 @@ void scan_lines(Scan* sc, const char* bytes, size_t n) {
         // A line never has more UTF-16 units than bytes, and the query needs as many units as it has.
         if (length < qlen) continue;
         const auto* us = reinterpret_cast<const unsigned char*>(s);
-        if (!probes_in_order(us, us + length, sc->probes, sc->probe_count)) continue;
+        // A line without the query's ASCII letters in order can still match through its accents
+        // ("é" for "e"): only a line of other bytes is scored then.
+        const bool probes_found = probes_in_order(us, us + length, sc->probes, sc->probe_count);
+        if (!probes_found && plain_ascii(s, length)) continue;
         if (length >= kWideText) {  // the sort keeps a flag in the length's top bit
             sc->failed = true;
             return;
         }
         const auto len32 = static_cast<uint32_t>(length);
-        if (plain_ascii(s, length)) {
+        if (probes_found && plain_ascii(s, length)) {
             if (sc->needs_wide) continue;
             const int32_t score =
                 fuzzy_score_ascii(sc->prepared, s, length, sc->exact_score, sc->prefix_score, sc->word_score);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/arena.h"
+#include "query/accent_fold.h"
 #include "query/fuzzy.h"
 #include "support/u16.h"
 
@@ -30,7 +31,7 @@ std::string ranges_of(const char16_t* q, const char16_t* t, int32_t cap = 64) {
 char16_t fold_ascii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
 
 // The tiers computed the plainest way, on folded copies, as a reference for the fast paths.
-int32_t reference_score(std::u16string q, std::u16string t, int32_t exact, int32_t prefix, int32_t word) {
+int32_t plain_score(std::u16string q, std::u16string t, int32_t exact, int32_t prefix, int32_t word) {
     if (q.empty() || t.empty()) return -1;
     for (char16_t& c : q) c = fold_ascii(c);
     for (char16_t& c : t) c = fold_ascii(c);
@@ -52,6 +53,22 @@ int32_t reference_score(std::u16string q, std::u16string t, int32_t exact, int32
     }
     if (j < m) return -1;
     return std::max(40, 60 - static_cast<int32_t>((n - m) / 8));
+}
+
+std::u16string base_letters(const std::u16string& s) {
+    std::u16string out;
+    for (char16_t c : s) {
+        char16_t b[2];
+        out.append(b, static_cast<size_t>(accent_base(c, b)));
+    }
+    return out;
+}
+
+// The better of the texts as written and the texts in base letters, when either has accents.
+int32_t reference_score(const std::u16string& q, const std::u16string& t, int32_t exact, int32_t prefix, int32_t word) {
+    const int32_t plain = plain_score(q, t, exact, prefix, word);
+    if (!accent_any(q.data(), q.size()) && !accent_any(t.data(), t.size())) return plain;
+    return std::max(plain, plain_score(base_letters(q), base_letters(t), exact, prefix, word));
 }
 
 // Both scoring paths against the reference; the prepared one also through texts it was not built for.
@@ -94,7 +111,8 @@ TEST(FuzzyScore, Tiers) {
         {u"az", u"a.............................................................................................z", 85, 49},
         {u"notepad++", u"notepad", 85, -1},                        // longer than the text
         {u"zzz", u"abc", 85, -1},
-        {u"\u00c4", u"\u00e4", 85, -1},                            // no folding beyond A-Z
+        {u"\u00c4", u"\u00e4", 85, 110},                           // both are an "a" without accents
+        {u"\u0414", u"\u0434", 85, -1},                            // no folding beyond Latin
         {u"d", u"C:\\d", 85, 85},
         {u"a", u" a", 85, 85},
     };

@@ -189,8 +189,10 @@ TEST(LineFilter, LinesAsTheyAreReadAndShown) {
         {"caf\xEF\xBF\xBD\n", u"caf", {"100\tcaf\xEF\xBF\xBD"}},
         // A "\r" only ends a line before its break; elsewhere it is part of the text.
         {"a\rb\nab\r", u"ab", {"110\tab", "60\ta\rb"}},
-        // No folding beyond A-Z: "É" is not "é".
-        {"\xC3\x89t\xC3\xA9\n\xC3\xA9t\xC3\xA9\n", u"\u00e9t\u00e9", {"110\t\xC3\xA9t\xC3\xA9"}},
+        // Without accents "É", "é" and "e" are one letter, in the line and in the query alike.
+        {"\xC3\x89t\xC3\xA9\n\xC3\xA9t\xC3\xA9\nete\nxyz\n", u"\u00e9t\u00e9",
+         {"110\tete", "110\t\xC3\x89t\xC3\xA9", "110\t\xC3\xA9t\xC3\xA9"}},
+        {"Param\xC3\xA8tres\nparam\n", u"parametres", {"110\tParam\xC3\xA8tres"}},
         {"", u"a", {}},
         {"abc\n", u"", {}},
     };
