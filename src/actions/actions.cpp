@@ -5,6 +5,7 @@
 #include "core/row.h"
 #include "core/text.h"
 #include "platform/platform.h"
+#include "sources/web.h"
 #include "store/data_dir.h"
 #include "store/history.h"
 #include "store/options.h"
@@ -58,6 +59,9 @@ bool action_execute(const Row* row) {
     switch (r.kind) {
     case kKindOpen:
         return has(r.target) && shell_open(r.target, {}, win::kSwShowNormal);
+    case kKindWebSearch:
+        // Only a web address is ever opened for a search, whatever settings.dat says.
+        return has(r.target) && web_search_address_valid(text_view(r.target)) && shell_open(r.target, {}, win::kSwShowNormal);
     case kKindSettings:
         return has(r.target) && run_command_string(r.target);
     case kKindProcess:

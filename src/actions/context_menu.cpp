@@ -215,6 +215,20 @@ void build_no_file(Builder& b, const Row* row) {
     if (has_text(row->subtitle)) b.add(u"Copy details", row->subtitle, true, kKindCopyText, row->subtitle);
 }
 
+// The calculator's value: the plain value, the value with digit groups, and "expression = value".
+void build_calc(Builder& b, const Row* row) {
+    const std::u16string_view title = text_view(row->title);
+    const size_t grouped_len = row->number > 0 ? static_cast<size_t>(row->number) : 0;
+    b.add(u"Copy value", row->target, true, kKindCopyText, row->target);
+    if (grouped_len > 0 && grouped_len <= title.size()) {
+        const std::u16string grouped(title.substr(0, grouped_len));
+        if (grouped != text_view(row->target))
+            b.add(u"Copy with digit grouping", grouped.c_str(), true, kKindCopyText, grouped.c_str());
+    }
+    if (has_text(row->argument))
+        b.add(u"Copy expression = value", row->argument, true, kKindCopyText, row->argument);
+}
+
 }  // namespace
 
 MenuServices& menu_services() {
@@ -246,6 +260,11 @@ void menu_build(const Row* row, RowList* entries, bool with_verbs) {
     if (!row || !entries || !entries->arena) return;
     Builder b{entries};
     const int32_t n = entries->count;
+    if (row->tag == tag::kCalc && row->kind == kKindCopyText && has_text(row->target)) {
+        build_calc(b, row);
+        order_by_use(entries, n);
+        return;
+    }
     switch (row->kind) {
     case kKindOpen:
     case kKindSettings:

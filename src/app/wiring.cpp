@@ -8,9 +8,11 @@
 #include "indexers/everything_client.h"
 #include "indexers/windows_search.h"
 #include "sources/app_index.h"
+#include "sources/calc_rows.h"
 #include "sources/drives.h"
 #include "sources/processes.h"
 #include "sources/tools.h"
+#include "sources/web.h"
 #include "ui/menu_layer.h"
 #include "ui/icon_loader.h"
 #include "ui/main_view.h"
@@ -28,6 +30,8 @@ void wiring_join_all() {
     processes_join();
     password_uninstall_join();
     drives_join_pipeline();
+    calc_join_pipeline();
+    web_join_pipeline();
     // The indexer status line asks whether Everything runs.
     indexer_status_set_everything_probe(everything_is_running);
 

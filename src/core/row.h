@@ -51,6 +51,8 @@ enum RowKind : int32_t {
     kKindOptWidth = 42,
     kKindOptRows = 43,
     kKindOptClearClipboard = 44,
+    kKindWebSearch = 45,  // opens its target (the search address) in the browser; no launch to record
+    kKindOptWebSearch = 46,
 };
 
 // The sub_kind of a copy (kind 9) whose text is a secret, such as a generated password: it is put
@@ -75,6 +77,8 @@ constexpr char kExit = 'X';
 constexpr char kHelp = 'H';
 constexpr char kOption = 'O';
 constexpr char kInfo = '?';
+constexpr char kCalc = '=';  // the calculator's value or message
+constexpr char kWeb = 'B';   // a typed address, the web search
 }  // namespace tag
 
 struct Row {

@@ -252,6 +252,17 @@ void sink_guidance(RowList* list) {
     for (int32_t i = 0; i < sunk; ++i) list->items[kept + i] = guidance[i];
 }
 
+// The answers to the whole text (the calculator's value, a typed address) go before every row
+// from `from` on, and the web search row after them all: neither scores against the matches.
+void add_answer_rows(const char16_t* text, RowList* out, int32_t from) {
+    const PipelineSources& src = pipeline_sources();
+    const int32_t before = out->count;
+    if (src.calc_rows) src.calc_rows(text, out);
+    if (src.web_address_rows) src.web_address_rows(text, out);
+    if (out->count > before) std::rotate(out->items + from, out->items + before, out->items + out->count);
+    if (src.web_search_rows) src.web_search_rows(text, out);
+}
+
 // Scores the drive rows of list against the filter and drops those that do not match.
 void filter_drives(RowList* list, const char16_t* filter) {
     int32_t kept = 0;
@@ -387,6 +398,7 @@ void run_query(const char16_t* text, const char16_t* scope_folder, RowList* out,
     }
     history_boost(out, query);
     sink_guidance(out);
+    if (!folders_only) add_answer_rows(p->text, out, 0);
     // A list the indexer cut short (the request went stale) is never kept as the answer to its text.
     if (complete) store_result(*p, out, cache_gen);
 }
@@ -413,6 +425,7 @@ int run_local_preview(const char16_t* text, const char16_t* scope_folder, RowLis
     rowlist_dedup(out);
     cap_results(out, is_extension_query(query));
     history_boost(out, query);
+    add_answer_rows(t, out, 0);
     return out->count > 0 ? 1 : 0;
 }
 

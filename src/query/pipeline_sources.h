@@ -28,6 +28,12 @@ struct PipelineSources {
     int (*folder_is_indexed)(const char16_t* folder, int32_t generation);
     // Adds the rows below folder whose name matches (tag F).
     void (*walk_folder)(const char16_t* folder, const char16_t* name, RowList* out, int32_t generation);
+    // Answers to the whole text, shown above every match: the calculator's value (tag '=') and the
+    // "Open" row of a typed address (tag 'B'). Each returns how many rows it added.
+    int32_t (*calc_rows)(const char16_t* text, RowList* out);
+    int32_t (*web_address_rows)(const char16_t* text, RowList* out);
+    // The "Search the web" row that ends the list (tag 'B').
+    int32_t (*web_search_rows)(const char16_t* text, RowList* out);
 };
 
 const PipelineSources& pipeline_sources();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "core/arena.h"
@@ -9,6 +10,7 @@
 #include "core/text.h"
 #include "platform/platform.h"
 #include "query/cache_generation.h"
+#include "query/query_cache.h"
 #include "store/data_dir.h"
 #include "store/data_file.h"
 #include "store/field_cut.h"
@@ -23,11 +25,18 @@ namespace {
 constexpr uint64_t kLoadBlockSize = 4 * 1024;
 constexpr size_t kJsonPrefix = 255;
 // Fixed keys of the "set" section; the rest of its 16 lines can carry extra keys.
-constexpr int32_t kFixedKeys = 12;
+constexpr int32_t kFixedKeys = 13;
 constexpr int32_t kSpotKeys = 3;
 static_assert(kFixedKeys + kSpotKeys <= kDataFileMaxPairs, "the fixed keys fit one section");
 
 Options g_options;
+// Guards web_search, which the search workers read while the window thread may change it.
+std::mutex g_web_search_lock;
+
+void put_web_search(std::u16string_view address) {
+    std::lock_guard<std::mutex> lock(g_web_search_lock);
+    field_copy(g_options.web_search, kWebSearchCapacity, address);
+}
 // settings.dat exists but could not be read (locked, access denied, out of memory), or it is missing
 // and settings.json cannot be read: saving now would replace the user's settings with defaults (or
 // stop the migration for good). Every save first reads the file again; nothing is written until
@@ -46,6 +55,7 @@ struct SavedFields {
     char16_t monitor_dev[kMonitorDevCapacity];
     int32_t spot_remembered;
     int32_t clear_clipboard;
+    char16_t web_search[kWebSearchCapacity];
 };
 SavedFields g_at_failed_read{};
 
@@ -62,6 +72,7 @@ void set_defaults() {
     o.clear_clipboard = 1;
     o.indexer.store(kIndexerWindowsSearch);
     o.terminal[0] = 0;
+    put_web_search(kWebSearchDefault);
     o.hotkey_mod = 1;
     o.hotkey_vk = 32;
     o.monitor = kMonitorPrimary;
@@ -153,6 +164,8 @@ void apply_section(void*, const char16_t* section, int32_t count, const KeyValue
         else if (key == u"terminal") {
             field_copy(o.terminal, kTerminalCapacity, text_view(v));
             if (OptionsTerminalSetFn set = options_terminal_set_hook.load()) set(o.terminal);
+        } else if (key == u"web_search") {
+            put_web_search(text_view(v));
         } else if (key == u"hotkey_mod") o.hotkey_mod = datafile_parse_int(v);
         else if (key == u"hotkey_vk") o.hotkey_vk = datafile_parse_int(v);
         else if (key == u"monitor") o.monitor = parse_monitor(v);
@@ -216,6 +229,7 @@ SavedFields capture() {
     field_copy(f.monitor_dev, kMonitorDevCapacity, text_view(o.monitor_dev));
     f.spot_remembered = o.spot_remembered;
     f.clear_clipboard = o.clear_clipboard;
+    field_copy(f.web_search, kWebSearchCapacity, text_view(o.web_search));
     return f;
 }
 
@@ -238,6 +252,7 @@ void apply_fields(const SavedFields* base, const SavedFields& to) {
     if (changed(&SavedFields::ui_rows)) o.ui_rows = to.ui_rows;
     if (changed(&SavedFields::theme)) o.theme = to.theme;
     if (changed(&SavedFields::clear_clipboard)) o.clear_clipboard = to.clear_clipboard;
+    if (!base || std::u16string_view(base->web_search) != to.web_search) put_web_search(to.web_search);
     // The remembered spot is one thing: position and monitor go together.
     bool spot = !base || base->spot_remembered != to.spot_remembered || base->monitor_x != to.monitor_x ||
                 base->monitor_y != to.monitor_y || std::u16string_view(base->monitor_dev) != to.monitor_dev;
@@ -344,6 +359,7 @@ bool options_save() {
     datafile_put_str(&w, "indexer", o.indexer.load() == kIndexerEverything ? u"everything" : u"windows");
     refresh_terminal();
     datafile_put_str(&w, "terminal", o.terminal);
+    datafile_put_str(&w, "web_search", o.web_search);
     datafile_put_int(&w, "hotkey_mod", o.hotkey_mod);
     datafile_put_int(&w, "hotkey_vk", o.hotkey_vk);
     datafile_put_str(&w, "monitor", monitor_name(o.monitor));
@@ -370,6 +386,16 @@ bool options_save() {
     bool saved = datafile_end(&w);
     if (saved && migrated) legacy_file_retire(u"settings.dat", u"settings.json");
     return saved;
+}
+
+void options_set_web_search(const char16_t* address) {
+    put_web_search(text_view(address ? address : u""));
+    query_cache_flush();
+}
+
+std::u16string options_web_search() {
+    std::lock_guard<std::mutex> lock(g_web_search_lock);
+    return std::u16string(g_options.web_search);
 }
 
 void options_toggle_stay_open() {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The numbers are the ids of the indexer backends.
 enum OptionsIndexer : int32_t { kIndexerEverything = 0, kIndexerWindowsSearch = 1 };
@@ -15,6 +16,9 @@ constexpr int32_t kUiRowsMin = 3, kUiRowsMax = 15, kUiRowsDefault = 7;
 constexpr int32_t kOptionsMaxExtraKeys = 32;
 constexpr size_t kMonitorDevCapacity = 32;  // 31 characters
 constexpr size_t kTerminalCapacity = 260;
+constexpr size_t kWebSearchCapacity = 1024;  // 1023 units
+// The web search address's default; "%s" stands for the query.
+constexpr char16_t kWebSearchDefault[] = u"https://www.bing.com/search?q=%s";
 
 struct OptionsExtraKey {
     char key[128];  // ASCII only
@@ -29,6 +33,9 @@ struct Options {
     int32_t clear_clipboard;  // a copied password is taken off the clipboard after 30 seconds
     std::atomic<int32_t> indexer;  // OptionsIndexer
     char16_t terminal[kTerminalCapacity];  // as stored; the terminal module interprets it
+    // The web search address (key web_search); the search workers read it through
+    // options_web_search(), which takes the lock every change holds.
+    char16_t web_search[kWebSearchCapacity];
     int32_t hotkey_mod;
     int32_t hotkey_vk;
     int32_t monitor;  // OptionsMonitor
@@ -82,6 +89,10 @@ void options_set_theme(int32_t theme);
 void options_set_ui_width(int32_t width);
 void options_set_ui_rows(int32_t rows);
 void options_set_terminal(const char16_t* key);
+// Sets the web search address and flushes the query cache (its rows hold the address).
+void options_set_web_search(const char16_t* address);
+// A copy of the web search address; safe on any thread.
+std::u16string options_web_search();
 
 // Plain getters.
 inline bool options_stay_open() { return options().stay_open != 0; }

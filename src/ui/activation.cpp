@@ -18,7 +18,8 @@ constexpr int32_t kNotRecorded[] = {kKindProcess,       kKindPinToggle,  kKindCo
                                     kKindForget,        kKindOptStayOpen, kKindOptHideOnFocus, kKindOptRunAtLogon,
                                     kKindOptNoCap,      kKindOptHotkey,  kKindOptIndexer,    kKindUninstall,
                                     kKindQuietUninstall, kKindOptMonitor, kKindMoveToMonitor, kKindOptTheme,
-                                    kKindOptWidth,      kKindOptRows,    kKindOptClearClipboard};
+                                    kKindOptWidth,      kKindOptRows,    kKindOptClearClipboard, kKindWebSearch,
+                                    kKindOptWebSearch};
 
 // Kinds confirmed in a dialog before they run.
 constexpr int32_t kConfirmed[] = {kKindShutdown, kKindRestart,   kKindRestartAdvanced, kKindLogOff,

@@ -27,7 +27,7 @@ Widget widget_of(int32_t kind) {
         case kKindOptStayOpen: case kKindOptHideOnFocus: case kKindOptRunAtLogon: case kKindOptNoCap:
         case kKindOptClearClipboard:
             return Widget::Toggle;
-        case kKindOptMonitor: case kKindOptTheme: case kKindOptWidth: case kKindOptRows:
+        case kKindOptMonitor: case kKindOptTheme: case kKindOptWidth: case kKindOptRows: case kKindOptWebSearch:
             return Widget::Stepper;
         case kKindOptHotkey:
             return Widget::Caps;

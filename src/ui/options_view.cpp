@@ -7,6 +7,7 @@
 #include "core/row.h"
 #include "core/text.h"
 #include "indexers/windows_search.h"
+#include "sources/web.h"
 #include "store/options.h"
 #include "ui/hotkey_capture.h"
 #include "ui/main_view.h"
@@ -75,6 +76,23 @@ void add_terminal_row(RowList* out) {
     if (icon[0]) r->icon_source = text_copy(icon, out->arena);
 }
 
+// The search engine of the "Search the web" row; - / + step through the known ones. An address of
+// the user's own (set in settings.dat) shows as its host until a step replaces it.
+void add_web_search_row(RowList* out) {
+    char16_t title[kTitleCap];
+    const std::u16string address = options_web_search();
+    const std::u16string name = web_engine_name(address);
+    text_format(title, kTitleCap, "Web search: %s", name.c_str());
+    const std::u16string shown = web_search_address_valid(address) ? address : std::u16string(kWebEngines[0].address);
+    add(out, title, shown.c_str(), kKindOptWebSearch, 88);
+}
+
+int32_t web_engine_step(int32_t direction) {
+    const int32_t at = web_engine_of(options_web_search());
+    if (at < 0) return direction > 0 ? 0 : kWebEngineCount - 1;
+    return (at + direction + kWebEngineCount) % kWebEngineCount;
+}
+
 void after_resize() {
     options_save();
     if (view_shell().window_recenter) view_shell().window_recenter();
@@ -112,6 +130,7 @@ void options_rows(RowList* out) {
     add(out, u"Clear copied passwords",
         options_clear_clipboard() ? u"Taken off the clipboard after 30 seconds" : u"Copied passwords stay on the clipboard",
         kKindOptClearClipboard, 89);
+    add_web_search_row(out);
 }
 
 void options_view_refresh() {
@@ -150,6 +169,10 @@ void options_step_apply(int32_t kind, int32_t direction) {
             metrics_rows_set(options_ui_rows());
             after_resize();
             break;
+        case kKindOptWebSearch:
+            options_set_web_search(kWebEngines[web_engine_step(direction)].address);
+            options_save();
+            break;
         default:
             return;
     }
@@ -170,6 +193,7 @@ void options_activate(const Row* row, int32_t direction) {
         case kKindOptTheme:
         case kKindOptWidth:
         case kKindOptRows:
+        case kKindOptWebSearch:
             options_step_apply(row->kind, direction);
             return;
         case kKindOptHotkey:

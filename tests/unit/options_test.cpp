@@ -45,7 +45,7 @@ TEST_F(OptionsTest, WrittenFormInOrder) {
     ASSERT_TRUE(options_save());
     EXPECT_EQ(*file(u"settings.dat"),
               "\xEF\xBB\xBF# Kestrune data v1\r\n\r\n[set]\r\nstay_open=0\r\nuncapped=0\r\nhide_on_focus=1\r\n"
-              "clear_clipboard=1\r\nindexer=windows\r\nterminal=\r\nhotkey_mod=1\r\nhotkey_vk=32\r\nmonitor=primary\r\nui_width=768\r\n"
+              "clear_clipboard=1\r\nindexer=windows\r\nterminal=\r\nweb_search=https://www.bing.com/search?q=%s\r\nhotkey_mod=1\r\nhotkey_vk=32\r\nmonitor=primary\r\nui_width=768\r\n"
               "ui_rows=7\r\ntheme=dark\r\nmonitor_x=-5\r\nmonitor_y=7\r\nmonitor_dev=\\\\\\\\.\\\\DISPLAY2\r\n");
 }
 

@@ -88,10 +88,11 @@ TEST_F(OptionsView, RowsShowEveryOptionWithItsState) {
         {"Width: 768px", "- / + steps window width", 42, 91, 0},
         {"Rows: 7 rows", "- / + steps visible row count", 43, 90, 0},
         {"Clear copied passwords", "Taken off the clipboard after 30 seconds", 44, 89, 0},
+        {"Web search: Bing", "https://www.bing.com/search?q=%s", 46, 88, 0},
     };
     const RowList* rows = view_current_list().rows;
-    ASSERT_EQ(rows->count, 12);
-    for (int i = 0; i < 12; ++i) {
+    ASSERT_EQ(rows->count, 13);
+    for (int i = 0; i < 13; ++i) {
         SCOPED_TRACE(i);
         const Row& r = rows->items[i];
         EXPECT_EQ(u8(r.title), expect[i].title);
