@@ -35,6 +35,13 @@ constexpr HelpLine kOtherLines[] = {
      u"Type kill to list processes, plus a name or PID to narrow - one row ends one, Kill all ends them all", -1},
     {u"gen / uninstall / sys - Tools", u"Type gen, uninstall or sys for generator, uninstaller and system controls", -1},
     {u"ext:pdf / *.pdf - Filter by type", u"Narrows files by extension on either indexer", -1},
+    {u"2*(3+4) / 15% of 80 / sqrt(2) - Calculator",
+     u"The value comes first - Enter copies it, Tab copies it grouped or as expression = value", -1},
+    {u"5 km in mi / 72 f to c / 255 in hex - Conversions",
+     u"Length, area, volume, mass, temperature, speed, time, data sizes and number bases", -1},
+    {u"github.com / localhost:8080 - Open an address", u"A typed web address opens in the browser", -1},
+    {u"Search the web - Last row", u"Any text of two or more characters - the search engine is in Options", -1},
+    {u"cafe / parametres - Accents optional", u"Plain letters find \u00e9, \u00fc, \u00e7, \u00f1, \u00f8, \u00e6, \u00df and the like", -1},
 };
 
 constexpr char16_t kSeparator[] = u" - ";
