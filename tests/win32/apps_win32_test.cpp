@@ -125,6 +125,20 @@ TEST_F(AppsWin32, ShortcutsInTheRealStartMenuFoldersAreFound) {
                         {"Kestrune Zq Site", u8(user_ + u"\\Kestrune Zq Site  .url")}}));
 }
 
+// A shortcut whose name has accents is found by its plain spelling, and by its own.
+TEST_F(AppsWin32, AShortcutWithAccentsIsFoundByItsPlainSpelling) {
+    std::u16string notepad = os_files().known_folder(KnownFolder::System) + u"\\notepad.exe";
+    const std::u16string lnk = user_ + u"\\Param\u00e8tres avanc\u00e9s Zq.lnk";
+    link(lnk, notepad);
+    app_index_build();
+    for (const char16_t* query : {u"parametres avances zq", u"PARAMETRES", u"Param\u00e8tres avanc\u00e9s", u"avances zq"}) {
+        EXPECT_EQ(found(query), (std::vector<std::pair<std::string, std::string>>{
+                                    {"Param\u00e8tres avanc\u00e9s Zq", u8(lnk)}}))
+            << u8(query);
+    }
+    app_index_clear();
+}
+
 TEST_F(AppsWin32, PackagedAppsComeFromTheApplicationsFolder) {
     // Wine's Applications folder refuses to be listed (E_ACCESSDENIED): then the index simply holds
     // no packaged apps, which is the failure path a broken shell takes on Windows too.
