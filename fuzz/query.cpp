@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/arena.h"
+#include "query/accent_fold.h"
 #include "query/fuzzy.h"
 #include "query/highlight.h"
 #include "query/query_parser.h"
@@ -39,7 +40,7 @@ bool word_start(const std::u16string& t, size_t i) {
 }
 
 // The tier rules written out directly on folded copies.
-int32_t ref_score(const std::u16string& query, const std::u16string& text, int32_t e, int32_t p, int32_t w) {
+int32_t plain_score(const std::u16string& query, const std::u16string& text, int32_t e, int32_t p, int32_t w) {
     if (query.empty() || text.empty()) return -1;
     std::u16string q = fold(query), t = fold(text);
     if (q == t) return e;
@@ -61,6 +62,27 @@ int32_t ref_score(const std::u16string& query, const std::u16string& text, int32
         return d >= 20 ? 40 : static_cast<int32_t>(60 - d);
     }
     return -1;
+}
+
+bool has_accents(const std::u16string& s) { return accent_any(s.data(), s.size()); }
+
+std::u16string base_letters(const std::u16string& s) {
+    std::u16string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        char16_t b[2];
+        const int n = accent_base(s[i], b);
+        if (n == 0 && out.empty()) out += s[i];  // a mark with no letter before it stands for itself
+        out.append(b, static_cast<size_t>(n));
+    }
+    return out;
+}
+
+// The better of the texts as written and in base letters, when either has accents.
+int32_t ref_score(const std::u16string& q, const std::u16string& t, int32_t e, int32_t p, int32_t w) {
+    const int32_t plain = plain_score(q, t, e, p, w);
+    if (!has_accents(q) && !has_accents(t)) return plain;
+    const int32_t base = plain_score(base_letters(q), base_letters(t), e, p, w);
+    return base > plain ? base : plain;
 }
 
 std::vector<MatchRange> ref_ranges(const std::u16string& query, const std::u16string& text, int32_t cap) {
@@ -167,9 +189,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     std::vector<MatchRange> r = with_capacity(cap, [&](MatchRange* out, int32_t c) { return fuzzy_ranges(q.c_str(), t.c_str(), out, c); });
-    std::vector<MatchRange> want = ref_ranges(q, t, cap);
-    check(r.size() == want.size());
-    for (size_t i = 0; i < r.size(); ++i) check(r[i].start == want[i].start && r[i].length == want[i].length);
+    if (!has_accents(q) && !has_accents(t)) {
+        std::vector<MatchRange> want = ref_ranges(q, t, cap);
+        check(r.size() == want.size());
+        for (size_t i = 0; i < r.size(); ++i) check(r[i].start == want[i].start && r[i].length == want[i].length);
+    } else {
+        // Ranges found without accents are mapped onto the text's own units: sorted, apart, inside.
+        check(r.empty() || fuzzy_score(q.c_str(), t.c_str(), 110, 100, 85) >= 0);
+        for (size_t i = 1; i < r.size(); ++i) check(r[i].start >= r[i - 1].start + r[i - 1].length);
+    }
     check_inside(r, t.size());
 
     // Highlighter: the plain form and both row entry points, text and scope swapped in too.
