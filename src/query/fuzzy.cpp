@@ -46,11 +46,13 @@ inline bool equal_ci(const char16_t* a, const char16_t* b, size_t m) {
 size_t subsequence_len(const char16_t* q, size_t m, const char16_t* t, uint32_t* seen) {
     size_t j = 0;
     size_t i = 0;
-    uint32_t units = 0;
+    // Folding changes no bit above 0x7F, so the folded units tell the same as the text's own.
+    char16_t units = 0;
     char16_t want = text_fold(q[0]);
     for (; t[i]; ++i) {
-        units |= t[i];
-        if (text_fold(t[i]) == want) {
+        const char16_t f = text_fold(t[i]);
+        units = char16_t(units | f);
+        if (f == want) {
             if (++j == m) break;
             want = text_fold(q[j]);
         }
@@ -61,7 +63,7 @@ size_t subsequence_len(const char16_t* q, size_t m, const char16_t* t, uint32_t*
     }
     size_t rest = 0;
     for (const char16_t* r = t + i; r[rest]; ++rest) {
-        units |= r[rest];
+        units = char16_t(units | r[rest]);
         if (rest + 1 >= kTooLong) return kTooLong;
     }
     *seen |= units;
@@ -129,8 +131,15 @@ Found search_kmp(const char16_t* q, size_t m, const Unit* t, size_t n, bool word
 // *seen gets the OR of the query's units and of the text's units read (see subsequence_len).
 Found classify(const char16_t* q, const char16_t* t, bool word_tier, size_t* m_out, size_t* n_out, uint32_t* seen) {
     if (!q || !t || !q[0] || !t[0]) return {Tier::kNone, 0};
-    const size_t m = bounded_len(q);
-    for (size_t i = 0; i < m; ++i) *seen |= q[i];
+    // The query is measured and its units ORed in one pass (a second loop over it costs more than
+    // the whole match of a short query).
+    size_t m = 0;
+    uint32_t units = 0;
+    while (q[m]) {
+        units |= q[m];
+        if (++m >= kTooLong) return {Tier::kNone, 0};
+    }
+    *seen |= units;
     const size_t n = subsequence_len(q, m, t, seen);
     if (n == 0 || n >= kTooLong) return {Tier::kNone, 0};
     *m_out = m;

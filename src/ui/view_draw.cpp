@@ -191,7 +191,8 @@ void draw_row(UiContext* ctx, ViewState& s, const Row& row, int index, UiRect r,
     const char16_t* icon_source = row.icon_source && row.icon_source[0] ? row.icon_source : row.path;
     if (!(view_draw_hooks().draw_icon && view_draw_hooks().draw_icon(ctx, icon_source, icon))) {
         ui_fill_rect(ctx, icon, palette_color(kSlotTile));
-        const char letter[2] = {tile_letter(row.title), 0};
+        // The calculator's value starts with a digit like many titles: its tile shows what it is.
+        const char letter[2] = {row.tag == tag::kCalc ? '=' : tile_letter(row.title), 0};
         ui_text_at(ctx, font_small(), letter, 1, ui_vec(icon.x + scale(6), r.y + (rh - scale(13)) / 2),
                    palette_color(kSlotTileLetter));
     }
