@@ -425,7 +425,8 @@ int run_local_preview(const char16_t* text, const char16_t* scope_folder, RowLis
     rowlist_dedup(out);
     cap_results(out, is_extension_query(query));
     history_boost(out, query);
-    add_answer_rows(t, out, 0);
+    // A tool's own list answers its form: the answers belong to the full merge alone.
+    if (p->command == kQueryNone) add_answer_rows(t, out, 0);
     return out->count > 0 ? 1 : 0;
 }
 

@@ -22,7 +22,9 @@ printf '[set]\r\nindexer=everything\r\n' >"$data/settings.dat"
 export KESTRUNE_DATA_DIR="Z:${data//\//\\}"
 out=$("${CLI[@]}" query zzqqfile) || fail "query exited $?"
 out=$(printf '%s' "$out" | tr -d '\r')
-tail -2 <<<"$out" | cut -f1-5 | diff - <(printf '%s\n' \
+# The web search row ends every list; the guidance rows come right before it.
+tail -1 <<<"$out" | cut -f2-4 | grep -qx $'45\tB\tSearch the web' || fail "no web search row last: [$out]"
+grep -v $'\tB\t' <<<"$out" | tail -2 | cut -f1-5 | diff - <(printf '%s\n' \
   $'2\t2\t?\tGet Everything\tEverything is not installed - get it at www.voidtools.com/downloads/' \
   $'1\t31\t?\tUse Windows Search\tSearch files with Windows Search instead of Everything') >/dev/null \
   || fail "no rows that lead on, last: [$out]"
