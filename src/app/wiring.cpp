@@ -11,6 +11,7 @@
 #include "sources/drives.h"
 #include "sources/processes.h"
 #include "sources/tools.h"
+#include "sources/window_switcher.h"
 #include "ui/menu_layer.h"
 #include "ui/icon_loader.h"
 #include "ui/main_view.h"
@@ -28,6 +29,7 @@ void wiring_join_all() {
     processes_join();
     password_uninstall_join();
     drives_join_pipeline();
+    window_switcher_join();
     // The indexer status line asks whether Everything runs.
     indexer_status_set_everything_probe(everything_is_running);
 

@@ -51,6 +51,8 @@ enum RowKind : int32_t {
     kKindOptWidth = 42,
     kKindOptRows = 43,
     kKindOptClearClipboard = 44,
+    kKindSwitchWindow = 45,
+    kKindCloseWindow = 46,
 };
 
 // The sub_kind of a copy (kind 9) whose text is a secret, such as a generated password: it is put
@@ -70,6 +72,7 @@ constexpr char kFolder = 'F';
 constexpr char kEverything = 'E';
 constexpr char kWindowsSearch = 'W';
 constexpr char kProcess = 'K';
+constexpr char kWindow = 'N';
 constexpr char kUtility = 'U';
 constexpr char kExit = 'X';
 constexpr char kHelp = 'H';

@@ -11,12 +11,13 @@
 #include "platform/window_post.h"
 
 // Capabilities whose interfaces live in their own headers (display.h, processes.h, volumes.h,
-// secure_random.h, ole_db.h); a backend that lacks one leaves it null.
+// secure_random.h, ole_db.h, desktop_windows.h); a backend that lacks one leaves it null.
 class Display;
 class Processes;
 class Volumes;
 class SecureRandom;
 class OleDb;
+class DesktopWindows;
 
 struct Platform {
     Files* files = nullptr;
@@ -32,6 +33,7 @@ struct Platform {
     Volumes* volumes = nullptr;
     SecureRandom* random = nullptr;
     OleDb* ole_db = nullptr;
+    DesktopWindows* desktop_windows = nullptr;
 };
 
 Platform& platform();
@@ -53,6 +55,7 @@ inline Processes& os_processes() { return *platform().processes; }
 inline Volumes& os_volumes() { return *platform().volumes; }
 inline SecureRandom& os_random() { return *platform().random; }
 inline OleDb& os_ole_db() { return *platform().ole_db; }
+inline DesktopWindows& os_desktop_windows() { return *platform().desktop_windows; }
 
 // Installs a backend for the length of a scope.
 class PlatformScope {

@@ -17,7 +17,8 @@ TEST_F(OptionsView, HelpTitlesComeFromTheBindings) {
         "Ctrl+X - This help", "Ctrl+R - Recent launches", "Ctrl+A - All apps", "Ctrl+S - All settings",
         "Ctrl+O - Options", "Ctrl+P - Quick access pins", "Ctrl+T - Tools", "Ctrl+F - Folders only",
         ": - Scope to a drive", "Tab - Context menu", "Drag footer - Move window", "Enter - Open / dive",
-        "kill - Kill a process", "gen / uninstall / sys - Tools", "ext:pdf / *.pdf - Filter by type"};
+        "kill - Kill a process", "gen / uninstall / sys - Tools",
+        "switch - Switch windows", "ext:pdf / *.pdf - Filter by type"};
     EXPECT_EQ(titles(), expect);
     const RowList* rows = view_current_list().rows;
     EXPECT_EQ(rows->items[0].score, 100);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/fake/fake_apps_folder.h"
+#include "platform/fake/fake_desktop_windows.h"
 #include "platform/fake/fake_processes.h"
 #include "platform/fake/fake_ole_db.h"
 #include "platform/fake/fake_registry.h"
@@ -195,7 +196,8 @@ public:
         return Platform{.files = &files, .clock = &clock, .env = &env, .clipboard = &clipboard, .registry = &registry,
                         .shell = &shell, .window_post = &window, .apps_folder = &apps_folder,
                         .display = &display, .processes = &processes, .volumes = &volumes,
-                        .random = &random, .ole_db = &ole_db};
+                        .random = &random, .ole_db = &ole_db,
+                        .desktop_windows = &desktop_windows};
     }
 
     FakeFiles files;
@@ -211,4 +213,5 @@ public:
     FakeSecureRandom random;
     FakeVolumes volumes;
     FakeOleDb ole_db;
+    FakeDesktopWindows desktop_windows;
 };

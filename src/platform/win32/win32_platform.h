@@ -32,3 +32,6 @@ Volumes* win32_volumes();
 
 // The Windows Search OLE DB provider and the state of its service (win32_ole_db.cpp).
 OleDb* win32_ole_db();
+
+// Other programs' top-level windows for the window switcher (win32_desktop_windows.cpp).
+DesktopWindows* win32_desktop_windows();
