@@ -171,8 +171,8 @@ void after_action_rules(const Row* row, bool succeeded) {
     const PendingAction& ran = s.running;
     if (!row) return;
     if (!succeeded) {
-        // A process that would not end: the list is asked again, and it says why. A window that
-        // has gone: the list is asked again without it.
+        // A process that would not end: the list is asked again (not from the cache), and it says
+        // why. A window that has gone: the list is asked again without it.
         const bool relist = row->kind == kKindProcess || row->kind == kKindSwitchWindow || row->kind == kKindCloseWindow;
         if (relist && !ran.from_dialog) {
             if (row->kind == kKindProcess) cache_generation_bump();
