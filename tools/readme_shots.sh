@@ -37,7 +37,7 @@ for theme in dark light; do
   take help "" ctrl+x
   take kill "kill "
   # Three programs' windows for the switcher (copies of the marker under names of their own).
-  export SCREENSHOT_SETUP='for p in notes mail code; do cp build/windows/kestrune_marker.exe "$X_TMP/$p.exe"; done
+  export SCREENSHOT_SETUP='for p in notes mail code; do cp build/windows/tests/kestrune_marker.exe "$X_TMP/$p.exe"; done
     (run "$X_TMP/notes.exe" --window "Quarterly report - Notes" 60 >/dev/null 2>&1 &)
     (run "$X_TMP/mail.exe" --window "Inbox (3) - Mail" 60 >/dev/null 2>&1 &)
     (run "$X_TMP/code.exe" --window "main.cpp - Code" 60 >/dev/null 2>&1 &)

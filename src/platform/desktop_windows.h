@@ -14,10 +14,11 @@ struct WindowTraits {
     bool app_window = false;   // WS_EX_APPWINDOW: shown in the task bar even as a tool window
     bool owned = false;        // GW_OWNER is set: a dialog or palette of another window
     bool has_title = false;    // GetWindowTextW read at least one character
+    bool shell = false;        // the desktop (GetShellWindow) or the task bar itself
 };
 
 // The task bar's rule: visible, not cloaked, not a tool window unless it asks for the task bar,
-// without an owner, with a title.
+// without an owner, with a title, and not part of the shell's own surface.
 bool window_is_switchable(const WindowTraits& t);
 
 // One window a user can switch to.

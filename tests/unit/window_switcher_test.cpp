@@ -84,6 +84,7 @@ TEST(WindowRule, OnlyWindowsTheTaskBarWouldShow) {
         {{.visible = true, .app_window = true, .has_title = true}, true},
         {{.visible = true, .owned = true, .has_title = true}, false},  // a dialog of another window
         {{.visible = true, .has_title = false}, false},
+        {{.visible = true, .has_title = true, .shell = true}, false},  // the desktop, the task bar
     };
     for (const Case& c : cases) EXPECT_EQ(window_is_switchable(c.t), c.shown) << (&c - cases);
 }

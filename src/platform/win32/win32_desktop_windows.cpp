@@ -36,6 +36,14 @@ bool is_cloaked(HWND hwnd) {
 
 HWND to_hwnd(uint64_t id) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(id)); }
 
+// The desktop and the task bars: visible and titled under some shells, but nothing to switch to.
+bool is_shell_surface(HWND hwnd) {
+    if (hwnd == GetShellWindow()) return true;
+    wchar_t cls[64];
+    const int n = GetClassNameW(hwnd, cls, 64);
+    return n > 0 && (lstrcmpW(cls, L"Shell_TrayWnd") == 0 || lstrcmpW(cls, L"Shell_SecondaryTrayWnd") == 0);
+}
+
 struct Walk {
     DWORD self;
     std::vector<DesktopWindow>* out;
@@ -76,6 +84,7 @@ BOOL CALLBACK visit(HWND hwnd, LPARAM lp) {
     const int n = GetWindowTextW(hwnd, title, kTitleMax);
     t.has_title = n > 0;
     t.cloaked = t.has_title && is_cloaked(hwnd);
+    t.shell = t.has_title && is_shell_surface(hwnd);
     if (!window_is_switchable(t)) return TRUE;
     DesktopWindow w;
     w.id = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(hwnd));
