@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Takes the README's pictures with tools/screenshot.sh: the main view with icons, the context menu,
-# a folder scope with its breadcrumbs, the options view, the help sheet and a kill list, each in the
-# dark and the light theme. Usage: tools/readme_shots.sh [OUT_DIR]   (default docs/)
+# a folder scope with its breadcrumbs, the options view, the help sheet, a kill list and the window
+# switcher, each in the dark and the light theme. Usage: tools/readme_shots.sh [OUT_DIR]   (default docs/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-docs}
@@ -36,4 +36,12 @@ for theme in dark light; do
   take options "" ctrl+o
   take help "" ctrl+x
   take kill "kill "
+  # Three programs' windows for the switcher (copies of the marker under names of their own).
+  export SCREENSHOT_SETUP='for p in notes mail code; do cp build/windows/tests/kestrune_marker.exe "$X_TMP/$p.exe"; done
+    (run "$X_TMP/notes.exe" --window "Quarterly report - Notes" 60 >/dev/null 2>&1 &)
+    (run "$X_TMP/mail.exe" --window "Inbox (3) - Mail" 60 >/dev/null 2>&1 &)
+    (run "$X_TMP/code.exe" --window "main.cpp - Code" 60 >/dev/null 2>&1 &)
+    wait_until 30 bash -c "xdotool search --name \"main.cpp - Code\" >/dev/null"'
+  take switch "switch "
+  unset SCREENSHOT_SETUP
 done

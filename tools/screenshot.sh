@@ -3,6 +3,8 @@
 # the window.  Usage: tools/screenshot.sh [QUERY] [OUT.png] [KEY...]   (defaults: "bluetooth",
 # /tmp/kestrune-screenshot.png). Each KEY (an xdotool key name such as Tab or Down) is pressed after the query.
 # SCREENSHOT_DATA=DIR copies the files of DIR into the launcher's data folder first (pins, history).
+# SCREENSHOT_SETUP=COMMANDS runs in the session before the launcher starts (programs whose windows
+# the picture lists; `run PROGRAM ARGS...` starts one under wine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 query=${1-bluetooth}  # an empty query is allowed (a view opened by its key)
@@ -14,6 +16,8 @@ cmake --build build/windows --target kestrune >/dev/null
 source tests/e2e/x_session.sh
 x_session_start "$PWD/tools/wine-run.sh" "$PWD/build/windows/screenshot-wineprefix" "$PWD/build/windows/kestrune.exe"
 if [ -n "${SCREENSHOT_DATA:-}" ]; then cp "$SCREENSHOT_DATA"/* "$X_TMP/data/"; fi
+run() { "$WINE_RUN" --prefix="$WINEPREFIX" "$@"; }
+if [ -n "${SCREENSHOT_SETUP:-}" ]; then eval "$SCREENSHOT_SETUP"; fi
 xdotool mousemove 1900 1070
 launch
 wait_until 90 bash -c "xdotool search --name '^Kestrune\$' >/dev/null" || { echo "no launcher window" >&2; exit 1; }

@@ -6,6 +6,7 @@
 #include "core/text.h"
 #include "platform/platform.h"
 #include "sources/web.h"
+#include "sources/window_switcher.h"
 #include "store/data_dir.h"
 #include "store/history.h"
 #include "store/options.h"
@@ -67,6 +68,10 @@ bool action_execute(const Row* row) {
     case kKindProcess:
         if (r.number != 0) return s.kill_process && s.kill_process(uint32_t(r.number), r.argument);
         return has(r.argument) && s.kill_all && s.kill_all(r.argument);
+    case kKindSwitchWindow:
+        return window_switch_to(r);
+    case kKindCloseWindow:
+        return window_close(r);
     case kKindContainingFolder:
     case kKindInstallLocation:
         return has(r.target) && open_containing_folder(r.target);

@@ -8,6 +8,7 @@
 #include "core/row.h"
 #include "core/text.h"
 #include "platform/platform.h"
+#include "sources/processes.h"
 #include "store/menu_usage.h"
 #include "store/pins.h"
 
@@ -167,6 +168,20 @@ void build_process(Builder& b, const Row* row) {
           row->argument, row->number);
 }
 
+// Window rows: switch, close, end the program's process (the kill path, which checks the process
+// still runs that program and explains a refusal), copy the title.
+void build_window(Builder& b, const Row* row) {
+    b.add(u"Switch to", row->title, true, kKindSwitchWindow, row->target, nullptr, row->number);
+    b.add(u"Close window", row->title, true, kKindCloseWindow, row->target, nullptr, row->number);
+    const uint32_t pid = static_cast<uint32_t>(row->number);
+    if (has_text(row->argument) && !process_is_protected(pid, row->argument)) {
+        char16_t detail[400];
+        text_format(detail, 400, "PID %lu - %s", static_cast<unsigned long>(pid), has_text(row->subtitle) ? row->subtitle : row->argument);
+        b.add(u"End process", detail, true, kKindProcess, nullptr, row->argument, row->number);
+    }
+    if (has_text(row->title)) b.add(u"Copy title", row->title, true, kKindCopyText, row->title);
+}
+
 void build_file_entries(Builder& b, const Row* row, const std::u16string& f, bool is_dir, bool with_verbs) {
     const char16_t* file = f.c_str();
     MenuTerminalEntry term;
@@ -271,6 +286,10 @@ void menu_build(const Row* row, RowList* entries, bool with_verbs) {
         if (has_text(row->target)) b.add(u"Open", row->title, false, row->kind, row->target);
         break;
     case kKindProcess: build_process(b, row); break;
+    case kKindSwitchWindow:
+        build_window(b, row);
+        order_by_use(entries, n);
+        return;
     case kKindUninstall:
     case kKindQuietUninstall:
     case kKindInstallLocation:

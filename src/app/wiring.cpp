@@ -13,6 +13,7 @@
 #include "sources/processes.h"
 #include "sources/tools.h"
 #include "sources/web.h"
+#include "sources/window_switcher.h"
 #include "ui/menu_layer.h"
 #include "ui/icon_loader.h"
 #include "ui/main_view.h"
@@ -32,6 +33,7 @@ void wiring_join_all() {
     drives_join_pipeline();
     calc_join_pipeline();
     web_join_pipeline();
+    window_switcher_join();
     // The indexer status line asks whether Everything runs.
     indexer_status_set_everything_probe(everything_is_running);
 

@@ -53,6 +53,8 @@ enum RowKind : int32_t {
     kKindOptClearClipboard = 44,
     kKindWebSearch = 45,  // opens its target (the search address) in the browser; no launch to record
     kKindOptWebSearch = 46,
+    kKindSwitchWindow = 47,
+    kKindCloseWindow = 48,
 };
 
 // The sub_kind of a copy (kind 9) whose text is a secret, such as a generated password: it is put
@@ -72,6 +74,7 @@ constexpr char kFolder = 'F';
 constexpr char kEverything = 'E';
 constexpr char kWindowsSearch = 'W';
 constexpr char kProcess = 'K';
+constexpr char kWindow = 'N';
 constexpr char kUtility = 'U';
 constexpr char kExit = 'X';
 constexpr char kHelp = 'H';

@@ -11,13 +11,14 @@
 #include "platform/window_post.h"
 
 // Capabilities whose interfaces live in their own headers (display.h, processes.h, volumes.h,
-// secure_random.h, ole_db.h, locale.h); a backend that lacks one leaves it null.
+// secure_random.h, ole_db.h, locale.h, desktop_windows.h); a backend that lacks one leaves it null.
 class Display;
 class Processes;
 class Volumes;
 class SecureRandom;
 class OleDb;
 class Locale;
+class DesktopWindows;
 
 struct Platform {
     Files* files = nullptr;
@@ -34,6 +35,7 @@ struct Platform {
     SecureRandom* random = nullptr;
     OleDb* ole_db = nullptr;
     Locale* locale = nullptr;
+    DesktopWindows* desktop_windows = nullptr;
 };
 
 Platform& platform();
@@ -56,6 +58,7 @@ inline Volumes& os_volumes() { return *platform().volumes; }
 inline SecureRandom& os_random() { return *platform().random; }
 inline OleDb& os_ole_db() { return *platform().ole_db; }
 inline Locale& os_locale() { return *platform().locale; }
+inline DesktopWindows& os_desktop_windows() { return *platform().desktop_windows; }
 
 // Installs a backend for the length of a scope.
 class PlatformScope {

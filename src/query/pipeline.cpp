@@ -26,6 +26,7 @@ constexpr int32_t kAppsShare = 30;
 constexpr int32_t kPackagedShare = 30;
 constexpr int32_t kPinsShare = 10;
 constexpr int32_t kCommandsShare = 10;
+constexpr int32_t kWindowsShare = 10;
 constexpr int32_t kFolderPinsShare = 10;
 constexpr int32_t kResultCap = 50;
 
@@ -230,6 +231,7 @@ void merge_local_sources(const char16_t* query, RowList* out) {
     append_sorted_share(out, src.search_packaged_apps, query, kPackagedShare);
     append_pins_share(out, query, kPinsShare);
     append_sorted_share(out, src.search_commands, query, kCommandsShare);
+    append_sorted_share(out, src.search_windows, query, kWindowsShare);
 }
 
 void store_result(const ParsedQuery& p, const RowList* out, uint32_t generation) {

@@ -18,6 +18,8 @@ struct PipelineSources {
     void (*list_all_apps)(RowList* out);
     // The filtered all-apps view.
     void (*apps_view_search)(const char16_t* text, RowList* out, int32_t generation);
+    // Other programs' open windows (tag N), one point below an app of the same match.
+    void (*search_windows)(const char16_t* query, RowList* out);
     // System commands (tag C).
     void (*search_commands)(const char16_t* query, RowList* out);
     // Drive rows (tag D, score 100, folders).

@@ -273,19 +273,19 @@ void fill_service_paths(std::vector<Candidate>& cands) {
     }
 }
 
-// Adds the note on a refused end while it is recent and its process (or name) is still listed.
-void add_refusal_note(const std::vector<Candidate>& cands, RowList* out) {
+// The refusal while it is recent; why is kNone otherwise.
+Refusal recent_refusal() {
     Refusal r;
     {
         std::lock_guard<std::mutex> hold(g_refusal_lock);
         r = g_refusal;
     }
-    if (r.why == Refused::kNone) return;
-    if (platform().clock && os_clock().tick_ms() - r.tick >= kNoteMs) return;
-    const bool listed = std::any_of(cands.begin(), cands.end(), [&](const Candidate& c) {
-        return r.all ? text_equal_ci(c.entry->exe, r.exe) : c.pid == r.pid;
-    });
-    if (!listed) return;
+    if (r.why != Refused::kNone && platform().clock && os_clock().tick_ms() - r.tick >= kNoteMs) return Refusal{};
+    return r;
+}
+
+// The note's row: what was refused and why, above every other row.
+void add_note_row(const Refusal& r, RowList* out) {
     char16_t title[kTitleCap], reason[kSubtitleCap];
     if (!r.all)
         TextOut(title, kTitleCap).put(u"Could not end ").put(r.exe).put(u" (PID ").num(r.pid).put(u")");
@@ -298,7 +298,24 @@ void add_refusal_note(const std::vector<Candidate>& cands, RowList* out) {
     if (rowlist_add_fields(out, title, reason, nullptr, nullptr, kKindInfo, kNoteScore) == 0) rowlist_set_tag(out, at, tag::kInfo);
 }
 
+// Adds the note on a refused end while it is recent and its process (or name) is still listed.
+void add_refusal_note(const std::vector<Candidate>& cands, RowList* out) {
+    const Refusal r = recent_refusal();
+    if (r.why == Refused::kNone) return;
+    const bool listed = std::any_of(cands.begin(), cands.end(), [&](const Candidate& c) {
+        return r.all ? text_equal_ci(c.entry->exe, r.exe) : c.pid == r.pid;
+    });
+    if (listed) add_note_row(r, out);
+}
+
 }  // namespace
+
+void kill_refusal_note(const uint32_t* pids, int32_t count, RowList* out) {
+    if (!out || !pids) return;
+    const Refusal r = recent_refusal();
+    if (r.why == Refused::kNone || r.all) return;
+    if (std::find(pids, pids + count, r.pid) != pids + count) add_note_row(r, out);
+}
 
 bool process_is_protected(uint32_t pid, const char16_t* exe) {
     uint32_t self = platform().processes ? os_processes().current_pid() : 0;

@@ -30,6 +30,9 @@ bool process_is_protected(uint32_t pid, const char16_t* exe);
 // executable; refuses when that cannot be checked. True when the process was ended; a refusal
 // is remembered for the next kill_rows to explain.
 bool kill_process(uint32_t pid, const char16_t* exe);
+// The note on an end of one process refused in the last minute, when that process is among pids:
+// for lists that offer "End process" beside rows of their own (the window switcher).
+void kill_refusal_note(const uint32_t* pids, int32_t count, RowList* out);
 // Ends every unprotected process of the executable name; returns how many were ended.
 int32_t kill_all_named(const char16_t* exe);
 // The same, true only when every one of them was ended (and there was at least one).

@@ -16,7 +16,7 @@ namespace {
 constexpr size_t kToolSubtitleCap = 256;  // 255 units
 
 // Read by the search workers, set at start-up.
-std::atomic<ToolBuilder> g_builders[3] = {nullptr, nullptr, system_rows};
+std::atomic<ToolBuilder> g_builders[4] = {nullptr, nullptr, system_rows, nullptr};
 
 }  // namespace
 

@@ -9,6 +9,8 @@ constexpr ToolDef kTools[] = {
      u"Esc back | Enter uninstall", {u"uninstall", nullptr}},
     {u"System Controls", u"SYSTEM", u"Power, recycle bin and app data", u"sys shutdown", u"Esc back | Enter run",
      {u"sys", nullptr}},
+    {u"Window switcher", u"WINDOWS", u"Switch to, close or end the open windows of other programs", u"switch notepad",
+     u"Esc back | Enter switch | Tab more", {u"switch", nullptr}},
 };
 constexpr int32_t kToolCount = static_cast<int32_t>(sizeof kTools / sizeof kTools[0]);
 

@@ -1,4 +1,4 @@
-// The three built-in tools (password generator, uninstaller, system controls): their table and the
+// The four built-in tools (password generator, uninstaller, system controls, window switcher): their table and the
 // prefix words that open them from the search box.
 #pragma once
 #include <cstdint>
@@ -15,10 +15,11 @@ struct ToolDef {
 constexpr int32_t kToolPassword = 0;
 constexpr int32_t kToolUninstall = 1;
 constexpr int32_t kToolSystem = 2;
+constexpr int32_t kToolWindows = 3;
 
 int32_t tool_count();
-const ToolDef* tool_def(int32_t index);  // null outside 0 to 2
-// The table texts; an empty text for an index outside 0 to 2.
+const ToolDef* tool_def(int32_t index);  // null outside 0 to 3
+// The table texts; an empty text for an index outside 0 to 3.
 const char16_t* tool_name(int32_t index);
 const char16_t* tool_label(int32_t index);
 const char16_t* tool_hint(int32_t index);

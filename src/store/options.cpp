@@ -466,7 +466,8 @@ bool options_stays_open_after(int32_t kind) {
         case kKindOpenWith:
         case kKindRunAsAdmin:
         case kKindOpenRecycleBin:
-        case kKindOpenDataFolder: return false;
+        case kKindOpenDataFolder:
+        case kKindSwitchWindow: return false;  // the chosen window is in front: the launcher goes
         default: return true;
     }
 }

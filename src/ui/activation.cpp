@@ -4,6 +4,7 @@
 #include "core/row.h"
 #include "core/text.h"
 #include "platform/platform.h"
+#include "query/cache_generation.h"
 #include "store/history.h"
 #include "store/menu_usage.h"
 #include "store/options.h"
@@ -19,7 +20,7 @@ constexpr int32_t kNotRecorded[] = {kKindProcess,       kKindPinToggle,  kKindCo
                                     kKindOptNoCap,      kKindOptHotkey,  kKindOptIndexer,    kKindUninstall,
                                     kKindQuietUninstall, kKindOptMonitor, kKindMoveToMonitor, kKindOptTheme,
                                     kKindOptWidth,      kKindOptRows,    kKindOptClearClipboard, kKindWebSearch,
-                                    kKindOptWebSearch};
+                                    kKindOptWebSearch,  kKindSwitchWindow, kKindCloseWindow};
 
 // Kinds confirmed in a dialog before they run.
 constexpr int32_t kConfirmed[] = {kKindShutdown, kKindRestart,   kKindRestartAdvanced, kKindLogOff,
@@ -170,8 +171,11 @@ void after_action_rules(const Row* row, bool succeeded) {
     const PendingAction& ran = s.running;
     if (!row) return;
     if (!succeeded) {
-        // A process that would not end: the list is asked again, and it says why.
-        if (row->kind == kKindProcess && !ran.from_dialog) {
+        // A process that would not end: the list is asked again (not from the cache), and it says
+        // why. A window that has gone: the list is asked again without it.
+        const bool relist = row->kind == kKindProcess || row->kind == kKindSwitchWindow || row->kind == kKindCloseWindow;
+        if (relist && !ran.from_dialog) {
+            if (row->kind == kKindProcess) cache_generation_bump();
             if (s.menu.open) view_menu_close();
             view_search_rerun();
         }

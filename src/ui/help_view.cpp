@@ -34,6 +34,8 @@ constexpr HelpLine kOtherLines[] = {
     {u"kill - Kill a process",
      u"Type kill to list processes, plus a name or PID to narrow - one row ends one, Kill all ends them all", -1},
     {u"gen / uninstall / sys - Tools", u"Type gen, uninstall or sys for generator, uninstaller and system controls", -1},
+    {u"switch - Switch windows",
+     u"Type switch to list open windows, plus a title or program to narrow - Enter brings it to the front", -1},
     {u"ext:pdf / *.pdf - Filter by type", u"Narrows files by extension on either indexer", -1},
     {u"2*(3+4) / 15% of 80 / sqrt(2) - Calculator",
      u"The value comes first - Enter copies it, Tab copies it grouped or as expression = value", -1},

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Black-box checks of the built-in commands through `kestrune-cli query`: "sys" lists the system
-# commands and a monitor row, a mixed search finds a command, "kill" lists no protected process.
+# commands and a monitor row, a mixed search finds a command, "switch" answers, "kill" lists no
+# protected process.
 set -u
 IFS=';' read -ra CLI <<< "$1"
 fail=0
@@ -22,6 +23,8 @@ has "sys   " 14 C "Log Off"
 has "sys shutdown" 11 C Shutdown
 has shut 11 C Shutdown
 has "sign out" 14 C "Log Off"
+# The window switcher's page answers through the same wiring, even when no window matches.
+has "switch zzqxjv" 0 '?' "No open window matches"
 
 n=$(rows sys | grep -c $'\tC\t')
 [ "$n" -ge 15 ] || { echo "FAIL: sys lists $n command rows"; fail=1; }

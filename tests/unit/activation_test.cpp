@@ -76,6 +76,7 @@ TEST_F(ActivationTest, EnterQueuesByKind) {
         {kKindOpenInTerminal, true, true, false, false}, {kKindRestartLauncher, true, true, true, false},
         {kKindExit, false, false, false, true},         {kKindShutdown, false, false, false, false},
         {kKindQuietUninstall, false, false, false, false}, {kKindInfo, false, false, false, false},
+        {kKindSwitchWindow, true, false, false, false}, {kKindCloseWindow, true, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -137,6 +138,26 @@ TEST_F(ActivationTest, ARefusedKillAsksForTheListAgain) {
     activate_selected(0);
     ASSERT_TRUE(run(false));
     EXPECT_EQ(search_generation_newest(), after);
+}
+
+// A window that has gone since the list was made: the launcher stays and lists the windows again.
+// Switching to one hides the launcher even when it stays open after other actions.
+TEST_F(ActivationTest, WindowRowsRelistWhenGoneAndHideWhenSwitched) {
+    options_toggle_stay_open();
+    for (int32_t kind : {kKindSwitchWindow, kKindCloseWindow}) {
+        SCOPED_TRACE(kind);
+        show(kind, u"Notepad", u"0x1A2B");
+        const int32_t before = search_generation_newest();
+        activate_selected(0);
+        ASSERT_TRUE(run(false));
+        EXPECT_GT(search_generation_newest(), before);
+        EXPECT_FALSE(view_state().hide_requested);
+    }
+    show(kKindSwitchWindow, u"Notepad", u"0x1A2B");
+    activate_selected(0);
+    ASSERT_TRUE(run(true));
+    EXPECT_TRUE(view_state().hide_requested);
+    EXPECT_EQ(history_count(), 0);
 }
 
 TEST_F(ActivationTest, StayOpenKeepsTheWindowExceptForOpeningKinds) {

@@ -158,9 +158,9 @@ TEST_F(Commands, MonitorThatCannotBeReadIsLeftOutAndTheOthersKeepTheirNumbers) {
 TEST_F(Commands, ToolRowsAndPages) {
     Rows tools;
     tool_list_rows(&tools.list);
-    ASSERT_EQ(tools.count(), 3);
-    const char* starts[] = {"gen ", "uninstall ", "sys "};
-    for (int32_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(tools.count(), 4);
+    const char* starts[] = {"gen ", "uninstall ", "sys ", "switch "};
+    for (int32_t i = 0; i < 4; ++i) {
         EXPECT_EQ(tools[i].kind, kKindToolPage);
         EXPECT_EQ(tools[i].number, i);
         EXPECT_EQ(tools[i].score, 100 - i);

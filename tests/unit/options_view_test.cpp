@@ -17,10 +17,10 @@ TEST_F(OptionsView, HelpTitlesComeFromTheBindings) {
         "Ctrl+X - This help", "Ctrl+R - Recent launches", "Ctrl+A - All apps", "Ctrl+S - All settings",
         "Ctrl+O - Options", "Ctrl+P - Quick access pins", "Ctrl+T - Tools", "Ctrl+F - Folders only",
         ": - Scope to a drive", "Tab - Context menu", "Drag footer - Move window", "Enter - Open / dive",
-        "kill - Kill a process", "gen / uninstall / sys - Tools", "ext:pdf / *.pdf - Filter by type",
-        "2*(3+4) / 15% of 80 / sqrt(2) - Calculator", "5 km in mi / 72 f to c / 255 in hex - Conversions",
-        "github.com / localhost:8080 - Open an address", "Search the web - Last row",
-        "cafe / parametres - Accents optional"};
+        "kill - Kill a process", "gen / uninstall / sys - Tools", "switch - Switch windows",
+        "ext:pdf / *.pdf - Filter by type", "2*(3+4) / 15% of 80 / sqrt(2) - Calculator",
+        "5 km in mi / 72 f to c / 255 in hex - Conversions", "github.com / localhost:8080 - Open an address",
+        "Search the web - Last row", "cafe / parametres - Accents optional"};
     EXPECT_EQ(titles(), expect);
     const RowList* rows = view_current_list().rows;
     EXPECT_EQ(rows->items[0].score, 100);

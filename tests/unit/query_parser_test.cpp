@@ -166,21 +166,24 @@ TEST(ToolsTable, MatchAndTexts) {
         {u"sys shutdown", 2, "shutdown"}, {u"sys\t\t", 2, ""}, {u"system", -1, ""}, {u"sysinternals", -1, ""},
         {u"unlock", -1, ""},    {u"notepad", -1, ""}, {u"", -1, ""},          {nullptr, -1, ""},
         {u"gen\n", -1, ""},     {u"pwgen", -1, ""},
+        {u"switch", 3, ""},     {u"Switch  note pad", 3, "note pad"}, {u"switcher", -1, ""}, {u"win", -1, ""},
+        {u"window", -1, ""},
     };
     for (const auto& c : cases) {
         const char16_t* rest = nullptr;
         EXPECT_EQ(tool_match(c.text, &rest), c.tool) << (c.text ? u8(c.text) : "(null)");
         EXPECT_EQ(u8(rest), c.rest);
     }
-    EXPECT_EQ(tool_count(), 3);
+    EXPECT_EQ(tool_count(), 4);
     EXPECT_EQ(u8(tool_name(0)), "Password generator");
     EXPECT_EQ(u8(tool_label(1)), "UNINSTALL");
     EXPECT_EQ(u8(tool_hint(2)), "Esc back | Enter run");
     EXPECT_EQ(u8(tool_example(2)), "sys shutdown");
     EXPECT_EQ(u8(tool_description(0)), "Readable memorable passwords, copied on Enter");
-    EXPECT_EQ(u8(tool_name(3)), "");
+    EXPECT_EQ(u8(tool_label(3)), "WINDOWS");
+    EXPECT_EQ(u8(tool_name(4)), "");
     EXPECT_EQ(u8(tool_label(-1)), "");
-    EXPECT_EQ(tool_def(3), nullptr);
+    EXPECT_EQ(tool_def(4), nullptr);
 }
 
 }  // namespace

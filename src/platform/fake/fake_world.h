@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/fake/fake_apps_folder.h"
+#include "platform/fake/fake_desktop_windows.h"
 #include "platform/fake/fake_locale.h"
 #include "platform/fake/fake_processes.h"
 #include "platform/fake/fake_ole_db.h"
@@ -196,7 +197,8 @@ public:
         return Platform{.files = &files, .clock = &clock, .env = &env, .clipboard = &clipboard, .registry = &registry,
                         .shell = &shell, .window_post = &window, .apps_folder = &apps_folder,
                         .display = &display, .processes = &processes, .volumes = &volumes,
-                        .random = &random, .ole_db = &ole_db, .locale = &locale};
+                        .random = &random, .ole_db = &ole_db, .locale = &locale,
+                        .desktop_windows = &desktop_windows};
     }
 
     FakeFiles files;
@@ -213,4 +215,5 @@ public:
     FakeVolumes volumes;
     FakeOleDb ole_db;
     FakeLocale locale;
+    FakeDesktopWindows desktop_windows;
 };

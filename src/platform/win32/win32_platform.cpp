@@ -258,5 +258,6 @@ Platform win32_platform() {
     return Platform{.files = &files, .clock = &clock, .env = &env, .clipboard = win32_clipboard(), .registry = &win32_registry(),
                     .shell = win32_shell(), .window_post = win32_window_post(), .apps_folder = &win32_apps_folder(),
                     .display = win32_display(), .processes = win32_processes(), .volumes = win32_volumes(),
-                    .random = win32_secure_random(), .ole_db = win32_ole_db(), .locale = win32_locale()};
+                    .random = win32_secure_random(), .ole_db = win32_ole_db(), .locale = win32_locale(),
+                    .desktop_windows = win32_desktop_windows()};
 }

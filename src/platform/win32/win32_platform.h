@@ -35,3 +35,5 @@ OleDb* win32_ole_db();
 
 // The user's number format (win32_locale.cpp).
 Locale* win32_locale();
+// Other programs' top-level windows for the window switcher (win32_desktop_windows.cpp).
+DesktopWindows* win32_desktop_windows();

@@ -14,6 +14,8 @@
 // "kestrune_marker.exe --clipboard-formats FILE" writes, for each of the formats that keep a copy
 // out of clipboard history and cloud sync, "name=value" with the DWORD it holds or "name=absent".
 // "kestrune_marker.exe --drop-target LOG" is a drop target instead (marker_drop_target.cpp).
+// "kestrune_marker.exe --window-set TITLE LOG [SECONDS] [minimised]" shows windows a window switcher
+// should and should not offer (marker_windows.cpp).
 #include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
@@ -159,6 +161,7 @@ int save_clipboard_formats(const wchar_t* file) {
 }  // namespace
 
 int run_drop_target(const wchar_t* log);
+int run_window_set(const wchar_t* title, const wchar_t* log, const wchar_t* seconds, bool minimised);
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     int argc = 0;
@@ -168,6 +171,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         return stay_alive(argc == 3 ? argv[2] : nullptr);
     if (argv && argc >= 3 && argc <= 4 && lstrcmpW(argv[1], L"--window") == 0)
         return window_alive(argv[2], argc == 4 ? argv[3] : nullptr);
+    if (argv && argc >= 4 && argc <= 6 && lstrcmpW(argv[1], L"--window-set") == 0)
+        return run_window_set(argv[2], argv[3], argc >= 5 ? argv[4] : nullptr,
+                              argc == 6 && lstrcmpW(argv[5], L"minimised") == 0);
     if (argv && argc == 3 && lstrcmpW(argv[1], L"--service") == 0) return run_service(argv[2]);
     if (argv && argc == 3 && lstrcmpW(argv[1], L"--save-clipboard") == 0) return save_clipboard(argv[2]);
     if (argv && argc == 3 && lstrcmpW(argv[1], L"--clipboard-formats") == 0) return save_clipboard_formats(argv[2]);
