@@ -15,7 +15,7 @@
 #include "indexers/guidance_rows.h"
 #include "indexers/windows_search_sql.h"
 #include "platform/platform.h"
-#include "query/workers.h"
+#include "core/generation.h"
 #include "store/options.h"
 
 namespace {

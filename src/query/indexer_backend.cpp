@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "indexers/windows_search.h"
-#include "query/cache_generation.h"
+#include "core/generation.h"
 #include "store/options.h"
 
 // The Everything record is defined by its client (src/indexers/everything_backend.cpp).

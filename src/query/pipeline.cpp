@@ -7,7 +7,7 @@
 #include "core/row.h"
 #include "core/text.h"
 #include "platform/platform.h"
-#include "query/cache_generation.h"
+#include "core/generation.h"
 #include "query/fuzzy.h"
 #include "query/indexer_backend.h"
 #include "query/pipeline_sources.h"

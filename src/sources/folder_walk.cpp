@@ -7,7 +7,7 @@
 #include "core/row.h"
 #include "platform/platform.h"
 #include "query/fuzzy.h"
-#include "query/workers.h"
+#include "core/generation.h"
 #include "sources/drives.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "core/row.h"
 #include "core/text.h"
 #include "platform/platform.h"
-#include "query/cache_generation.h"
+#include "core/generation.h"
 #include "store/data_dir.h"
 #include "store/data_file.h"
 #include "store/field_cut.h"
@@ -291,7 +291,7 @@ bool retry_failed_read(const char16_t* dat, bool* migrated) {
         select_indexer();
         cache_generation_bump();
     }
-    if (g_options.uncapped.load() != now.uncapped) query_cache_flush();
+    if (g_options.uncapped.load() != now.uncapped) cache_generation_bump();
     return true;
 }
 
@@ -390,7 +390,7 @@ void options_toggle_clear_clipboard() {
 void options_toggle_uncapped() {
     g_options.uncapped.store(!g_options.uncapped.load());
     options_save();
-    query_cache_flush();
+    cache_generation_bump();
 }
 
 void options_toggle_indexer() {

@@ -7,7 +7,7 @@
 #include "core/text.h"
 #include "core/utf.h"
 #include "platform/platform.h"
-#include "query/cache_generation.h"
+#include "core/generation.h"
 #include "query/query_cache.h"
 #include "query/fuzzy.h"
 #include "query/pipeline_sources.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/text.h"
-#include "query/cache_generation.h"
+#include "core/generation.h"
 #include "query/query_cache.h"
 #include "store/options.h"
 #include "ui/main_view.h"

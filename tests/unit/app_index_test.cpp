@@ -12,7 +12,7 @@
 #include "core/arena.h"
 #include "core/row.h"
 #include "platform/fake/fake_world.h"
-#include "query/cache_generation.h"
+#include "core/generation.h"
 #include "query/fuzzy.h"
 #include "query/indexer_backend.h"
 #include "query/pipeline_sources.h"

@@ -10,7 +10,7 @@
 #include "core/row.h"
 #include "platform/fake/fake_world.h"
 #include "platform/fault/fault_files.h"
-#include "query/cache_generation.h"
+#include "core/generation.h"
 #include "query/pipeline.h"
 #include "query/query_cache.h"
 #include "store/history.h"
@@ -114,7 +114,7 @@ TEST_F(Pipeline, NoCapOptionKeepsEveryMergedRow) {
     w().packaged = numbered("pkg", 35, 150, 'T');
     w().commands = numbered("cmd", 15, 300, 'C');
     EXPECT_EQ(run(u"qqqx").count, 50);
-    options_toggle_uncapped();  // flushes the cache: the next run is computed afresh
+    options_toggle_uncapped();  // cached results are stale: the next run is computed afresh
     EXPECT_EQ(run(u"qqqx").count, 70);
 }
 
