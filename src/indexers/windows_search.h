@@ -10,7 +10,7 @@
 
 #include "indexers/windows_search_sql.h"
 #include "platform/ole_db.h"
-#include "query/indexer_backend.h"
+#include "indexers/indexer_backend.h"
 
 struct RowList;
 

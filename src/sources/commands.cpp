@@ -8,7 +8,7 @@
 #include "core/text.h"
 #include "platform/display.h"
 #include "platform/platform.h"
-#include "query/fuzzy.h"
+#include "match/fuzzy.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "core/text.h"
 #include "platform/platform.h"
 #include "platform/volumes.h"
-#include "query/indexer_backend.h"
-#include "query/pipeline_sources.h"
+#include "search/active_indexer.h"
+#include "search/pipeline_sources.h"
 #include "sources/folder_walk.h"
 
 namespace {

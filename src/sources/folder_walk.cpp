@@ -6,7 +6,7 @@
 
 #include "core/row.h"
 #include "platform/platform.h"
-#include "query/fuzzy.h"
+#include "match/fuzzy.h"
 #include "core/generation.h"
 #include "sources/drives.h"
 

@@ -13,8 +13,8 @@
 #include "platform/platform.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
-#include "query/fuzzy.h"
-#include "query/pipeline_sources.h"
+#include "match/fuzzy.h"
+#include "search/pipeline_sources.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "actions/actions.h"
 #include "core/format.h"
 #include "core/row.h"
-#include "query/pipeline_sources.h"
+#include "search/pipeline_sources.h"
 #include "sources/commands.h"
 #include "sources/tools_table.h"
 #include "ui/view_rows.h"

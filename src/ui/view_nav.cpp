@@ -4,7 +4,7 @@
 
 #include "core/text.h"
 #include "core/generation.h"
-#include "query/query_cache.h"
+#include "search/query_cache.h"
 #include "store/options.h"
 #include "ui/main_view.h"
 #include "ui/metrics.h"

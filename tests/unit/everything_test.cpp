@@ -16,7 +16,7 @@
 #include "indexers/everything_client.h"
 #include "indexers/everything_wire.h"
 #include "platform/fake/fake_world.h"
-#include "query/workers.h"
+#include "search/workers.h"
 #include "store/options.h"
 #include "support/u16.h"
 #include "unit/everything_reply.h"

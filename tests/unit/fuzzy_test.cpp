@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/arena.h"
-#include "query/fuzzy.h"
+#include "match/fuzzy.h"
 #include "support/u16.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "app/wiring.h"
 #include "core/background.h"
 #include "indexers/windows_search.h"
-#include "query/pipeline_sources.h"
+#include "search/pipeline_sources.h"
 #include "ui/file_facts.h"
 #include "views_fixture.h"
 

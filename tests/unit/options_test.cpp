@@ -178,15 +178,13 @@ TEST_F(OptionsTest, NothingIsWrittenWithoutAFile) {
 }
 
 TEST_F(OptionsTest, SideEffectsOfTheSetters) {
-    static int32_t selected = -1;
-    options_indexer_select_hook = [](int32_t indexer) { selected = indexer; };
     uint32_t g = cache_generation();
     options_toggle_indexer();
-    EXPECT_EQ(selected, kIndexerEverything);
+    EXPECT_EQ(options_indexer(), kIndexerEverything);
     EXPECT_TRUE(has_line("indexer=everything"));
     EXPECT_EQ(cache_generation(), g + 1);
     options_set_indexer(kIndexerWindowsSearch);
-    EXPECT_EQ(selected, kIndexerWindowsSearch);
+    EXPECT_EQ(options_indexer(), kIndexerWindowsSearch);
     EXPECT_TRUE(has_line("indexer=everything"));  // set without saving
     EXPECT_EQ(cache_generation(), g + 2);
     options_toggle_folders_only();
@@ -199,7 +197,6 @@ TEST_F(OptionsTest, SideEffectsOfTheSetters) {
     EXPECT_EQ(file(u"settings.dat")->find("folders"), std::string::npos);
     options_toggle_uncapped();  // every cached result was computed with the cap
     EXPECT_EQ(cache_generation(), g + 5);
-    options_indexer_select_hook = nullptr;
 }
 
 TEST_F(OptionsTest, TerminalGoesThroughTheTerminalModule) {

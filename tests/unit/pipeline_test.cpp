@@ -11,8 +11,8 @@
 #include "platform/fake/fake_world.h"
 #include "platform/fault/fault_files.h"
 #include "core/generation.h"
-#include "query/pipeline.h"
-#include "query/query_cache.h"
+#include "search/pipeline.h"
+#include "search/query_cache.h"
 #include "store/history.h"
 #include "store/options.h"
 #include "store/pins.h"
@@ -526,7 +526,6 @@ TEST_F(Pipeline, LocalPreviewUsesOnlyLocalSources) {
 namespace {
 
 TEST(IndexerBackendSwitch, FollowsTheIndexerOption) {
-    options_indexer_select_hook = indexer_backend_select;  // as installed at start-up
     const IndexerBackend* saved = indexer_backend_install(nullptr);
     EXPECT_EQ(indexer_backend()->id, kIndexerWindowsSearch);
     uint32_t g = cache_generation();

@@ -11,7 +11,7 @@
 #include "core/format.h"
 #include "core/row.h"
 #include "core/text.h"
-#include "query/workers.h"
+#include "search/workers.h"
 #include "store_fixture.h"
 #include "ui/fake_text_measure.h"
 #include "ui/key_names.h"

@@ -10,7 +10,7 @@
 
 #include "core/row.h"
 #include "platform/fake/fake_world.h"
-#include "query/workers.h"
+#include "search/workers.h"
 #include "ui/fonts.h"
 #include "ui/main_view.h"
 #include "ui/metrics.h"

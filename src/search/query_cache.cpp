@@ -1,4 +1,4 @@
-#include "query/query_cache.h"
+#include "search/query_cache.h"
 
 #include <mutex>
 

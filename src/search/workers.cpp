@@ -1,4 +1,4 @@
-#include "query/workers.h"
+#include "search/workers.h"
 
 #include <atomic>
 #include <chrono>
@@ -14,11 +14,11 @@
 #include "core/text.h"
 #include "core/utf.h"
 #include "platform/platform.h"
-#include "query/indexer_backend.h"
-#include "query/pipeline.h"
-#include "query/pipeline_sources.h"
-#include "query/query_parser.h"
-#include "query/result_messages.h"
+#include "search/active_indexer.h"
+#include "search/pipeline.h"
+#include "search/pipeline_sources.h"
+#include "match/query_parser.h"
+#include "search/result_messages.h"
 #include "store/options.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "query/fuzzy.h"
+#include "match/fuzzy.h"
 
 #include <cstddef>
 #include <cstring>
