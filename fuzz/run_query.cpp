@@ -23,7 +23,7 @@
 #include "fuzz_input.h"
 #include "platform/fake/fake_world.h"
 #include "match/fuzzy.h"
-#include "search/active_indexer.h"
+#include "indexers/active_indexer.h"
 #include "search/pipeline.h"
 #include "search/query_cache.h"
 #include "sources/app_index.h"

@@ -23,7 +23,7 @@
 #include "platform/platform.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/win32_platform.h"
-#include "search/active_indexer.h"
+#include "indexers/active_indexer.h"
 #include "search/query_cache.h"
 #include "search/result_messages.h"
 #include "search/workers.h"

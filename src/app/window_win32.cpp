@@ -4,7 +4,7 @@
 #include <dwmapi.h>
 #include <windowsx.h>
 
-#include "actions/drag_drop_win32.h"
+#include "ui/drag_drop_win32.h"
 #include "actions/verb_thread.h"
 #include "app/searching_timer.h"
 #include "app/shell.h"

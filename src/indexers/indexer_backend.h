@@ -1,6 +1,6 @@
 // What a file indexer offers the search: one record of operations per indexer, Windows Search (id 1)
 // and Everything (id 0, the OptionsIndexer numbers). The search layer picks the active one from the
-// indexer option (search/active_indexer.h).
+// indexer option (indexers/active_indexer.h).
 #pragma once
 #include <cstdint>
 

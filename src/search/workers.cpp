@@ -14,7 +14,7 @@
 #include "core/text.h"
 #include "core/utf.h"
 #include "platform/platform.h"
-#include "search/active_indexer.h"
+#include "indexers/active_indexer.h"
 #include "search/pipeline.h"
 #include "search/pipeline_sources.h"
 #include "match/query_parser.h"

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "app/placement.h"
 #include "core/format.h"
 #include "core/row.h"
 #include "core/text.h"

@@ -12,7 +12,7 @@
 #include "store/data_dir.h"
 #include "store/data_file.h"
 #include "store/field_cut.h"
-#include "ui/theme_names.h"
+#include "store/theme_names.h"
 
 std::atomic<OptionsTerminalSetFn> options_terminal_set_hook{nullptr};
 std::atomic<OptionsTerminalKeyFn> options_terminal_key_hook{nullptr};

@@ -34,7 +34,7 @@ struct Options {
     int32_t monitor;  // OptionsMonitor
     int32_t ui_width;
     int32_t ui_rows;
-    int32_t theme;  // Theme (ui/theme_names.h)
+    int32_t theme;  // Theme (store/theme_names.h)
     int32_t monitor_x;
     int32_t monitor_y;
     char16_t monitor_dev[kMonitorDevCapacity];

@@ -8,7 +8,7 @@
 #include "core/row.h"
 #include "core/text.h"
 #include "platform/fake/fake_world.h"
-#include "search/active_indexer.h"
+#include "indexers/active_indexer.h"
 #include "store/history.h"
 #include "store/options.h"
 #include "store/pins.h"

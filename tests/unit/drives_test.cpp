@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "app/wiring.h"
 #include "core/arena.h"
 #include "core/row.h"
 #include "core/text.h"
 #include "platform/fake/fake_world.h"
-#include "search/active_indexer.h"
+#include "indexers/active_indexer.h"
 #include "search/pipeline.h"
 #include "search/pipeline_sources.h"
 #include "search/query_cache.h"
@@ -91,7 +92,7 @@ TEST_F(Drives, TheDriveListIsInLetterOrderWithTheSystemDriveFirst) {
     world_.volumes.add(u'E', FakeDrive{.label = u"Archive"});
     world_.volumes.add(u'F', FakeDrive{.label = u"Backup"});
     const PipelineSources saved = pipeline_sources_install(PipelineSources{});
-    drives_join_pipeline();
+    wiring_join_all();
     const std::vector<std::string> want{"Windows (D:)", "Stick (A:)", "Zeta (C:)", "Archive (E:)", "Backup (F:)"};
     for (const char16_t* text : {u":", u"\\", u":"}) {  // the second ":" comes from the cache
         Rows rows;

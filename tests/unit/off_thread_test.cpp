@@ -48,7 +48,6 @@ public:
         terminal_catalog_clear();
         logon_task_status_clear();
         logon_task_prompts_set(LogonTaskPrompts{});
-        indexer_status_set_everything_probe(nullptr);
         menu_services() = saved_menu;
         action_services() = saved_services;
         pipeline_sources_install(saved_sources);

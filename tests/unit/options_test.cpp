@@ -6,7 +6,7 @@
 #include "core/generation.h"
 #include "store/history.h"
 #include "store/options.h"
-#include "ui/theme_names.h"
+#include "store/theme_names.h"
 #include "unit/store_fixture.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "actions/actions.h"
+#include "app/wiring.h"
 #include "core/arena.h"
 #include "core/row.h"
 #include "platform/fake/fake_world.h"
@@ -155,7 +156,7 @@ TEST_F(KillRows, GroupRowCountsEveryProcessItEnds) {
     action.number = group.number;
     action.argument = group.argument;
     ActionServices saved = action_services();
-    processes_join();
+    wiring_join_all();
     EXPECT_TRUE(action_execute(&action));
     action_services() = saved;
     EXPECT_EQ(procs().ended(), (std::vector<uint32_t>{101, 102, 203}));
@@ -197,7 +198,7 @@ TEST_F(KillRows, ANumberListsThatProcessFirstAndGroupsComeOnlyFromNames) {
     kill_rows(u"1234", &r.list);
     rowlist_sort_by_score(&r.list);
     ActionServices saved = action_services();
-    processes_join();
+    wiring_join_all();
     EXPECT_TRUE(action_execute(&r.list.items[0]));
     action_services() = saved;
     EXPECT_EQ(procs().ended(), (std::vector<uint32_t>{1234}));
@@ -280,7 +281,7 @@ TEST_F(KillRows, ARefusedEndIsExplainedInTheList) {
     procs().add(21, u"note.exe", u"C:\\note.exe");
     procs().add(22, u"note.exe", u"C:\\note.exe", /*openable=*/false);
     ActionServices saved = action_services();
-    processes_join();
+    wiring_join_all();
     Row all{};
     all.kind = kKindProcess;
     all.argument = const_cast<char16_t*>(u"note.exe");

@@ -9,7 +9,7 @@
 
 #include "core/row.h"
 #include "core/text.h"
-#include "search/active_indexer.h"
+#include "indexers/active_indexer.h"
 #include "search/pipeline_sources.h"
 
 struct SeedRow {

@@ -16,7 +16,7 @@
 #include "platform/platform.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/win32_platform.h"
-#include "search/active_indexer.h"
+#include "indexers/active_indexer.h"
 #include "search/pipeline.h"
 #include "search/pipeline_sources.h"
 #include "search/query_cache.h"

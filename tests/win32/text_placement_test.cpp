@@ -18,7 +18,7 @@
 #include "ui/renderer.h"
 #include "ui/renderer_win32.h"
 #include "ui/text_measure.h"
-#include "ui/theme_names.h"
+#include "store/theme_names.h"
 
 namespace {
 

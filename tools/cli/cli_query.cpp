@@ -9,7 +9,7 @@
 #include "app/wiring.h"
 #include "indexers/everything_client.h"
 #include "sources/app_index.h"
-#include "search/active_indexer.h"
+#include "indexers/active_indexer.h"
 #include "search/pipeline.h"
 #include "search/query_cache.h"
 #include "store/options.h"

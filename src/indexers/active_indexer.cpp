@@ -1,4 +1,4 @@
-#include "search/active_indexer.h"
+#include "indexers/active_indexer.h"
 
 #include <atomic>
 
