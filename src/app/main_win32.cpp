@@ -18,7 +18,7 @@
 #include "app/wiring.h"
 #include "core/background.h"
 #include "app/selftest_mode.h"
-#include "app/shell.h"
+#include "app/launcher_window.h"
 #include "indexers/everything_client.h"
 #include "platform/platform.h"
 #include "platform/win32/wide.h"

@@ -6,7 +6,7 @@
 
 #include "actions/terminal.h"
 #include "app/placement.h"
-#include "app/shell.h"
+#include "app/launcher_window.h"
 #include "search/query_cache.h"
 #include "store/options.h"
 #include "ui/file_facts.h"

@@ -7,7 +7,7 @@
 #include "ui/drag_drop_win32.h"
 #include "actions/verb_thread.h"
 #include "app/searching_timer.h"
-#include "app/shell.h"
+#include "app/launcher_window.h"
 #include "core/background.h"
 #include "core/row.h"
 #include "platform/clock.h"

@@ -18,23 +18,11 @@
 #include "sources/tools.h"
 #include "sources/tools_table.h"
 #include "sources/uninstall.h"
+#include "support/rows.h"
 #include "support/u16.h"
 
 namespace {
 
-struct Rows {
-    Arena* arena = arena_create(16 * 1024);
-    RowList list;
-    Rows() { rowlist_init(&list, arena); }
-    ~Rows() { arena_destroy(arena); }
-    const Row& operator[](int32_t i) const { return list.items[i]; }
-    int32_t count() const { return list.count; }
-    const Row* find(std::string_view title) const {
-        for (int32_t i = 0; i < list.count; ++i)
-            if (u8(list.items[i].title) == title) return &list.items[i];
-        return nullptr;
-    }
-};
 
 std::string s8(const char16_t* s) { return s ? u8(s) : std::string("<null>"); }
 

@@ -18,31 +18,11 @@
 #include "search/workers.h"
 #include "sources/drives.h"
 #include "sources/folder_walk.h"
+#include "support/rows.h"
 #include "support/u16.h"
 
 namespace {
 
-class Rows {
-public:
-    Rows() : arena_(arena_create(64 * 1024)) { rowlist_init(&list, arena_); }
-    ~Rows() { arena_destroy(arena_); }
-    Rows(const Rows&) = delete;
-    Rows& operator=(const Rows&) = delete;
-    const Row* find(std::u16string_view title) const {
-        for (int32_t i = 0; i < list.count; ++i)
-            if (text_view(list.items[i].title) == title) return &list.items[i];
-        return nullptr;
-    }
-    std::vector<std::string> titles() const {
-        std::vector<std::string> t;
-        for (int32_t i = 0; i < list.count; ++i) t.push_back(u8(text_view(list.items[i].title)));
-        return t;
-    }
-    RowList list{};
-
-private:
-    Arena* arena_;
-};
 
 class Drives : public ::testing::Test {
 protected:

@@ -12,18 +12,11 @@
 #include "core/row.h"
 #include "platform/fake/fake_world.h"
 #include "sources/processes.h"
+#include "support/rows.h"
 #include "support/u16.h"
 
 namespace {
 
-struct Rows {
-    Arena* arena = arena_create(16 * 1024);
-    RowList list;
-    Rows() { rowlist_init(&list, arena); }
-    ~Rows() { arena_destroy(arena); }
-    const Row& operator[](int32_t i) const { return list.items[i]; }
-    int32_t count() const { return list.count; }
-};
 
 std::string s8(const char16_t* s) { return s ? u8(s) : std::string("<null>"); }
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/searching_timer.h"
-#include "app/shell.h"
+#include "app/launcher_window.h"
 #include "core/row.h"
 #include "search/result_messages.h"
 #include "search/workers.h"
