@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/utf.h"
-#include "query/fuzzy.h"
-#include "query/highlight.h"
-#include "query/query_parser.h"
+#include "match/fuzzy.h"
+#include "match/highlight.h"
+#include "match/query_parser.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "core/arena.h"
 #include "core/utf.h"
-#include "query/fuzzy.h"
-#include "query/line_filter.h"
+#include "match/fuzzy.h"
+#include "match/line_filter.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "core/background.h"
 #include "core/row.h"
 #include "platform/fake/fake_world.h"
-#include "query/workers.h"
+#include "search/workers.h"
 #include "ui/fake_text_measure.h"
 #include "ui/file_facts.h"
 #include "ui/icon_loader.h"

@@ -14,8 +14,8 @@
 #include "core/arena.h"
 #include "core/text.h"
 #include "core/utf.h"
-#include "query/fuzzy.h"
-#include "query/line_filter.h"
+#include "match/fuzzy.h"
+#include "match/line_filter.h"
 
 namespace {
 

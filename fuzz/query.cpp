@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "core/arena.h"
-#include "query/accent_fold.h"
-#include "query/fuzzy.h"
-#include "query/highlight.h"
-#include "query/query_parser.h"
-#include "sources/tools_table.h"
+#include "match/accent_fold.h"
+#include "match/fuzzy.h"
+#include "match/highlight.h"
+#include "match/query_parser.h"
+#include "match/tool_words.h"
 
 namespace {
 
@@ -232,7 +232,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t stripped_len = bounded_len(pq.stripped, kQueryStrippedCap);
     size_t drive_len = bounded_len(pq.drive_filter, kQueryDriveFilterCap);
     size_t name_len = bounded_len(pq.scope_name, kQueryStrippedCap);
-    check(pq.tool >= -1 && pq.tool < tool_count());
+    check(pq.tool >= -1 && pq.tool < kToolCount);
     check((pq.command == kQueryTool) == (pq.tool >= 0));
     if (pq.command != kQueryNone) {
         check(key_len == 0 && stripped_len == 0 && drive_len == 0 && name_len == 0);
@@ -249,7 +249,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const char16_t* rest = nullptr;
     int32_t tool = tool_match(q.c_str(), &rest);
-    check(tool >= -1 && tool < tool_count());
+    check(tool >= -1 && tool < kToolCount);
     check(tool >= 0 ? within(rest, q) : (rest && !rest[0]));
     {
         size_t scap = static_cast<size_t>(data[3] % 6);

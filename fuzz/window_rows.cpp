@@ -18,7 +18,7 @@
 #include "core/text.h"
 #include "fuzz_input.h"
 #include "platform/fake/fake_world.h"
-#include "query/fuzzy.h"
+#include "match/fuzzy.h"
 #include "sources/window_switcher.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -455,9 +455,3 @@ bool terminal_open(const char16_t* key, const char16_t* folder) {
     request.show = win::kSwShowNormal;
     return os_shell().execute_ex(request) == 0;
 }
-
-void terminal_join() {
-    options_terminal_set_hook.store([](const char16_t* stored) { terminal_default_set(stored); });
-    options_terminal_key_hook.store([](char16_t* out, size_t cap) { return terminal_default_key(out, cap); });
-    action_services().terminal_open = terminal_open;
-}

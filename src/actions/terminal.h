@@ -68,6 +68,3 @@ void terminal_default_clear();
 bool terminal_open(const char16_t* key, const char16_t* folder);
 // The install folder of the Windows Terminal package that holds the executable.
 bool package_path(const char16_t* exe_name, char16_t* out, size_t capacity);
-
-// Joins the options hooks and the "Open in Terminal" action. Must run before the options load.
-void terminal_join();

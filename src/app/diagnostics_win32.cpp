@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/diagnostics.h"
-#include "app/shell.h"
+#include "app/launcher_window.h"
 #include "ui/icon_loader.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "app/hotkey_binding.h"
-#include "app/shell.h"
+#include "app/launcher_window.h"
 #include "platform/win32/wide.h"
 #include "store/options.h"
 #include "ui/main_view.h"

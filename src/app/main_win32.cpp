@@ -18,15 +18,15 @@
 #include "app/wiring.h"
 #include "core/background.h"
 #include "app/selftest_mode.h"
-#include "app/shell.h"
+#include "app/launcher_window.h"
 #include "indexers/everything_client.h"
 #include "platform/platform.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/win32_platform.h"
-#include "query/indexer_backend.h"
-#include "query/query_cache.h"
-#include "query/result_messages.h"
-#include "query/workers.h"
+#include "indexers/active_indexer.h"
+#include "search/query_cache.h"
+#include "search/result_messages.h"
+#include "search/workers.h"
 #include "sources/app_index.h"
 #include "store/data_files.h"
 #include "store/options.h"
@@ -152,7 +152,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     // Modules join before the options load: the terminal module takes its key from the load.
     wiring_join_all();
     options_load();
-    indexer_backend_select(options_indexer());
     metrics_width_set(options_ui_width());
     metrics_rows_set(options_ui_rows());
     theme_set(options_theme());

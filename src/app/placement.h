@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/display.h"
+
 struct ScreenRect {
     int32_t left, top, right, bottom;
 };
@@ -18,10 +20,6 @@ ScreenPoint placement_default(const ScreenRect& work, int32_t w, int32_t h);
 // Keeps a w x h window inside the area; a window larger than the area sticks to its left or top edge.
 ScreenPoint placement_clamp(const ScreenRect& work, ScreenPoint p, int32_t w, int32_t h);
 
-// A monitor's device name as it is remembered: a leading "\\.\" removed, then only ASCII letters
-// and digits kept, cut to capacity - 1 units. Returns the units written (out is terminated).
-constexpr size_t kMonitorDeviceCap = 32;
-size_t monitor_device_clean(std::u16string_view device, char16_t* out, size_t capacity);
 
 // One monitor as placement sees it; device is already cleaned.
 struct MonitorDesc {

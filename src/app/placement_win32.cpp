@@ -6,8 +6,8 @@
 
 #include "actions/terminal.h"
 #include "app/placement.h"
-#include "app/shell.h"
-#include "query/query_cache.h"
+#include "app/launcher_window.h"
+#include "search/query_cache.h"
 #include "store/options.h"
 #include "ui/file_facts.h"
 #include "ui/icon_loader.h"

@@ -2,7 +2,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "app/shell.h"
+#include "app/launcher_window.h"
 #include "core/format.h"
 
 namespace {

@@ -4,16 +4,16 @@
 #include <dwmapi.h>
 #include <windowsx.h>
 
-#include "actions/drag_drop_win32.h"
+#include "ui/drag_drop_win32.h"
 #include "actions/verb_thread.h"
 #include "app/searching_timer.h"
-#include "app/shell.h"
+#include "app/launcher_window.h"
 #include "core/background.h"
 #include "core/row.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
-#include "query/result_messages.h"
-#include "query/workers.h"
+#include "search/result_messages.h"
+#include "search/workers.h"
 #include "ui/keys.h"
 #include "ui/main_view.h"
 #include "ui/menu_layer.h"

@@ -5,49 +5,71 @@
 #include "actions/shell_verbs.h"
 #include "actions/terminal.h"
 #include "actions/verb_thread.h"
-#include "indexers/everything_client.h"
-#include "indexers/windows_search.h"
+#include "search/pipeline_sources.h"
 #include "sources/app_index.h"
 #include "sources/calc_rows.h"
+#include "sources/commands.h"
 #include "sources/drives.h"
+#include "sources/folder_walk.h"
 #include "sources/processes.h"
 #include "sources/tools.h"
+#include "sources/uninstall.h"
 #include "sources/web.h"
 #include "sources/window_switcher.h"
-#include "ui/menu_layer.h"
+#include "store/options.h"
 #include "ui/icon_loader.h"
 #include "ui/main_view.h"
+#include "ui/menu_layer.h"
 #include "ui/view_rows.h"
 #include "ui/view_shell.h"
-#include "sources/password_uninstall_join.h"
+#include "ui/view_state.h"
 
-void wiring_join_all() {
-    // Views whose rows other modules build go through one dispatcher.
-    view_rows_install();
+namespace {
 
-    // Sources: each module puts its operations into the pipeline's table.
-    apps_join_pipeline();
-    tools_join();
-    processes_join();
-    password_uninstall_join();
-    drives_join_pipeline();
-    calc_join_pipeline();
-    web_join_pipeline();
-    window_switcher_join();
-    // The indexer status line asks whether Everything runs.
-    indexer_status_set_everything_probe(everything_is_running);
+// The row sources the search pipeline asks beside the catalog, the pins and the history.
+void join_search_sources() {
+    PipelineSources s = pipeline_sources();
+    s.search_apps = search_apps;
+    s.search_packaged_apps = search_packaged_apps;
+    s.list_all_apps = list_all_apps;
+    s.apps_view_search = apps_view_search;
+    s.list_drives = list_drives;
+    s.list_children = list_children;
+    s.folder_is_indexed = folder_is_indexed;
+    s.walk_folder = walk_folder;
+    s.run_tool = run_tool;
+    s.search_commands = search_commands;
+    s.kill_rows = kill_rows;
+    s.search_windows = search_windows;
+    s.calc_rows = calc_rows;
+    s.web_address_rows = web_address_rows;
+    s.web_search_rows = web_search_rows;
+    pipeline_sources_install(s);
+}
 
-    // Actions that run another module's operation.
-    ActionServices& services = action_services();
-    services.app_index_reload = app_index_reload;
-    terminal_join();
+// What the action executor runs for the kinds other modules own.
+void join_actions() {
+    ActionServices& a = action_services();
+    a.kill_process = kill_process;
+    a.kill_all = kill_all_ended;
+    a.command_subtitle = command_subtitle;
+    a.app_index_reload = app_index_reload;
+    a.uninstall_split = uninstall_split;
+    a.uninstall_invalidate = uninstall_invalidate;
+    a.terminal_open = terminal_open;
     // Explorer's verbs run with the launcher window as the owner of whatever they show.
-    services.shell_verb_invoke = [](const char16_t* target, const char16_t* verb) {
+    a.shell_verb_invoke = [](const char16_t* target, const char16_t* verb) {
         return shell_verb_invoke(target, verb, shell_verb_system().owner);
     };
+}
 
-    // Context-menu entries that other modules supply.
-    menu_services().terminal_default_entry = [](MenuTerminalEntry* out) {
+// The context menu's entries that other modules supply.
+void join_menu() {
+    MenuServices& m = menu_services();
+    m.uninstall_lookup = [](const char16_t* name, const char16_t* command, MenuUninstallInfo* out) {
+        return uninstall_lookup(name, command, out->quiet_command, out->install_location);
+    };
+    m.terminal_default_entry = [](MenuTerminalEntry* out) {
         TerminalEntry entry;
         char16_t key[kTerminalPathCap + kProfileNameCap], icon[kTerminalIconCap];
         if (!terminal_default_entry(&entry, icon, kTerminalIconCap)) return false;
@@ -57,20 +79,35 @@ void wiring_join_all() {
         out->icon = icon;
         return !out->key.empty();
     };
-
     // Explorer's verbs of a row's file, listed now with their icons (the launcher's menu asks the
     // verb thread instead and merges the answer when it comes).
-    menu_services().shell_verbs_list = [](const char16_t* path, ShellVerb* out, int32_t max) {
+    m.shell_verbs_list = [](const char16_t* path, ShellVerb* out, int32_t max) {
         return shell_verbs_list(path, out, max, true);
     };
+}
 
-    // The view: the context menu and the folder scope.
+// The default terminal is stored with the options; the terminal module reads and names it.
+void join_options() {
+    options_terminal_set_hook.store([](const char16_t* stored) { terminal_default_set(stored); });
+    options_terminal_key_hook.store([](char16_t* out, size_t cap) { return terminal_default_key(out, cap); });
+}
+
+// The views: the rows of the secondary views, the context menu and the folder scope, the icons
+// of the rows, the dialogs, and the verb thread behind the open menu.
+void join_views() {
+    view_rows_install();
     menu_scope_join();
     view_hooks().verbs_request = verb_request;
-
-    // Row drawing asks the icon loader for each row's icon.
     icons_join_view();
-
-    // Help, options, the terminal chooser, hotkey capture and the confirmation dialog.
     secondary_views_join();
+}
+
+}  // namespace
+
+void wiring_join_all() {
+    join_search_sources();
+    join_actions();
+    join_menu();
+    join_options();
+    join_views();
 }

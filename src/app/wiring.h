@@ -1,8 +1,9 @@
-// Joins every module into the engine: the search pipeline's source table, the indexers, the
-// action services and the portable view hooks. The launcher and kestrune-cli both call it at
-// start-up, before the options load (modules install option hooks), so the CLI's rows are the
-// launcher's rows.
+// Assembles the program: the one place where a module is joined to the modules that call it. The
+// search pipeline's source table, the operations the action executor and the context menu run
+// for other modules, the options' terminal hooks and the views' rows and hooks are all filled
+// here. The launcher and kestrune-cli both call it at start-up, before the options load, so the
+// CLI's rows are the launcher's rows.
 #pragma once
 
-// Safe to call more than once (each module's join only fills its own entries).
+// Safe to call more than once (every entry is set to the same operation again).
 void wiring_join_all();

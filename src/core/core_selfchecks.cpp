@@ -5,7 +5,6 @@
 #include "core/selftest.h"
 #include "core/text.h"
 #include "core/utf.h"
-#include "platform/platform.h"
 
 SELFTEST_CHECK(check_arena_stats, "arena statistics stay consistent") {
     ArenaStats before = arena_stats();
@@ -33,16 +32,6 @@ SELFTEST_CHECK(check_row_list, "row lists sort and de-duplicate") {
     return ok;
 }
 
-SELFTEST_CHECK(check_clock, "the clock is sane") {
-    uint64_t now = os_clock().now_filetime();
-    uint64_t t1 = os_clock().tick_ms();
-    LocalTime lt;
-    if (!os_clock().to_local(now, lt)) return false;
-    char buf[64];
-    if (!format_filetime(&now, buf, sizeof buf)) return false;
-    uint64_t t2 = os_clock().tick_ms();
-    return now > civil_to_filetime(2020, 1, 1, 0, 0, 0) && lt.year >= 2020 && lt.month >= 1 && lt.month <= 12 && t2 >= t1;
-}
 
 SELFTEST_CHECK(check_utf_round_trip, "UTF-8 and UTF-16 convert both ways") {
     const char* text = "Kestrune \xC2\xB7 \xE2\x82\xAC \xF0\x9F\x9A\x80";

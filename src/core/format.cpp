@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "core/utf.h"
-#include "platform/platform.h"
 
 namespace {
 
@@ -207,19 +206,6 @@ void format_size(uint64_t bytes, char16_t* buf, size_t n) {
     else text_format(buf, n, "%.2f GiB", static_cast<double>(bytes) / GiB);
 }
 
-int format_filetime(const uint64_t* filetime, char* buf, size_t n) {
-    static constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    if (!filetime || !buf || n == 0) return 0;
-    LocalTime t;
-    if (!platform().clock || !os_clock().to_local(*filetime, t)) return 0;
-    if (t.month < 1 || t.month > 12) return 0;
-    int hour12 = t.hour % 12;
-    if (hour12 == 0) hour12 = 12;
-    std::snprintf(buf, n, "%s %d %d %d:%02d %s", kMonths[t.month - 1], t.day, t.year, hour12, t.minute,
-                  t.hour < 12 ? "AM" : "PM");
-    return 1;
-}
 
 void format_usage(uint64_t used, uint64_t free, uint64_t total, char16_t* buf, size_t n) {
     if (!buf || n == 0) return;

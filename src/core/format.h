@@ -12,6 +12,4 @@ size_t text_format(char16_t* buf, size_t n, const char* fmt, ...);
 size_t text_vformat(char16_t* buf, size_t n, const char* fmt, va_list args);
 
 void format_size(uint64_t bytes, char16_t* buf, size_t n);
-// "Mon D YYYY H:MM AM" in local time; 1 on success, 0 when it cannot be formed.
-int format_filetime(const uint64_t* filetime, char* buf, size_t n);
 void format_usage(uint64_t used, uint64_t free, uint64_t total, char16_t* buf, size_t n);

@@ -133,5 +133,3 @@ void rowlist_truncate(RowList* list, int32_t n);
 void rowlist_sort_by_score(RowList* list);
 void rowlist_sort_shortest_path(RowList* list);
 void rowlist_dedup(RowList* list);
-void rowlist_keep_folders(RowList* list);
-int row_is_folder(const Row* row);

@@ -15,7 +15,7 @@
 #include "indexers/everything_wire.h"
 #include "indexers/file_rows.h"
 #include "indexers/guidance_rows.h"
-#include "query/workers.h"
+#include "core/generation.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "query/indexer_backend.h"
+#include "indexers/indexer_backend.h"
 
 struct RowList;
 

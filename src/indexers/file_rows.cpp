@@ -5,7 +5,7 @@
 #include "core/arena.h"
 #include "core/row.h"
 #include "core/text.h"
-#include "query/fuzzy.h"
+#include "match/fuzzy.h"
 
 namespace {
 bool is_drive(std::u16string_view s) {

@@ -11,16 +11,16 @@
 #include "core/format.h"
 #include "core/row.h"
 #include "core/text.h"
+#include "indexers/everything_client.h"
 #include "indexers/file_rows.h"
 #include "indexers/guidance_rows.h"
 #include "indexers/windows_search_sql.h"
 #include "platform/platform.h"
-#include "query/workers.h"
+#include "core/generation.h"
 #include "store/options.h"
 
 namespace {
 
-std::atomic<EverythingRunningFn> g_everything_probe{nullptr};
 
 void fail(WsFailure* failure, WsStep step, int32_t hr) {
     if (failure) *failure = WsFailure{step, hr};
@@ -225,9 +225,7 @@ int32_t indexer_status_format(int32_t selected, bool search_running, bool everyt
 }
 
 void indexer_status_text(char16_t* buf, size_t size, int32_t* code) {
-    EverythingRunningFn probe = g_everything_probe.load(std::memory_order_acquire);
-    int32_t c = indexer_status_format(options_indexer(), ws_service_running(), probe && probe(), buf, size);
+    int32_t c = indexer_status_format(options_indexer(), ws_service_running(), everything_is_running(), buf, size);
     if (code) *code = c;
 }
 
-void indexer_status_set_everything_probe(EverythingRunningFn probe) { g_everything_probe.store(probe, std::memory_order_release); }

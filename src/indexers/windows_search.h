@@ -10,7 +10,7 @@
 
 #include "indexers/windows_search_sql.h"
 #include "platform/ole_db.h"
-#include "query/indexer_backend.h"
+#include "indexers/indexer_backend.h"
 
 struct RowList;
 
@@ -73,6 +73,3 @@ int32_t indexer_status_format(int32_t selected, bool search_running, bool everyt
                               size_t size);
 // The same for the selected indexer option and the machine's state now.
 void indexer_status_text(char16_t* buf, size_t size, int32_t* code);
-// Whether Everything answers; the Everything client puts its probe here when it joins.
-using EverythingRunningFn = bool (*)();
-void indexer_status_set_everything_probe(EverythingRunningFn probe);

@@ -5,7 +5,7 @@
 #include "core/text.h"
 #include "indexers/windows_search.h"
 #include "indexers/windows_search_sql.h"
-#include "query/indexer_backend.h"
+#include "indexers/indexer_backend.h"
 
 SELFTEST_CHECK(check_ws_sql, "Windows Search SQL for a plain word") {
     char16_t buf[kWsSqlCap];

@@ -1,5 +1,9 @@
 #include "platform/clock.h"
 
+#include <cstdio>
+
+#include "platform/platform.h"
+
 namespace {
 // Days from 1970-01-01 to y-m-d in the proleptic Gregorian calendar (H. Hinnant's algorithm).
 int64_t days_from_civil(int64_t y, unsigned m, unsigned d) {
@@ -42,4 +46,18 @@ uint64_t civil_to_filetime(int year, int month, int day, int hour, int minute, i
     int64_t days = days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
     int64_t secs = days * 86400 + hour * 3600 + minute * 60 + second;
     return static_cast<uint64_t>(secs) * kFiletimePerSecond + kFiletimeUnixEpoch;
+}
+
+int format_filetime(const uint64_t* filetime, char* buf, size_t n) {
+    static constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    if (!filetime || !buf || n == 0) return 0;
+    LocalTime t;
+    if (!platform().clock || !os_clock().to_local(*filetime, t)) return 0;
+    if (t.month < 1 || t.month > 12) return 0;
+    int hour12 = t.hour % 12;
+    if (hour12 == 0) hour12 = 12;
+    std::snprintf(buf, n, "%s %d %d %d:%02d %s", kMonths[t.month - 1], t.day, t.year, hour12, t.minute,
+                  t.hour < 12 ? "AM" : "PM");
+    return 1;
 }

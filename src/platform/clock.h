@@ -1,5 +1,6 @@
 // Time: tick counts, the system time as FILETIME and conversion to local broken-down time.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 struct LocalTime {
@@ -29,3 +30,6 @@ constexpr uint64_t kFiletimePerSecond = 10000000ull;
 // Civil calendar conversion for UTC FILETIME values (no time zone); false past year 30827.
 bool filetime_to_civil(uint64_t filetime, LocalTime& out);
 uint64_t civil_to_filetime(int year, int month, int day, int hour, int minute, int second);
+
+// "Mon D YYYY H:MM AM" in the installed clock's local time; 1 on success, 0 when it cannot be formed.
+int format_filetime(const uint64_t* filetime, char* buf, size_t n);

@@ -1,8 +1,10 @@
 // The monitors of the desktop: in EnumDisplayMonitors order, each with its device name
 // (MONITORINFOEXW szDevice, as the system gives it), its rectangle, its work area and its DPI.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct DisplayRect {
@@ -25,3 +27,8 @@ public:
     // listed (info_ok false) so that the numbers of the others stay what the system counts.
     virtual void monitors(std::vector<DisplayMonitor>& out) = 0;
 };
+
+// A monitor's device name as it is remembered: a leading "\\.\" removed, then only ASCII letters
+// and digits kept, cut to capacity - 1 units. Returns the units written (out is terminated).
+constexpr size_t kMonitorDeviceCap = 32;
+size_t monitor_device_clean(std::u16string_view device, char16_t* out, size_t capacity);

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "core/selftest.h"
+#include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 
@@ -36,4 +37,15 @@ SELFTEST_CHECK(check_environment, "environment variables round-trip") {
     std::u16string expanded = os_env().expand(u"[%KESTRUNE_SELFTEST_VAR%]");
     os_env().set(u"KESTRUNE_SELFTEST_VAR", std::nullopt);
     return v && *v == u"x y" && expanded == u"[x y]" && !os_env().get(u"KESTRUNE_SELFTEST_VAR");
+}
+
+SELFTEST_CHECK(check_clock, "the clock is sane") {
+    uint64_t now = os_clock().now_filetime();
+    uint64_t t1 = os_clock().tick_ms();
+    LocalTime lt;
+    if (!os_clock().to_local(now, lt)) return false;
+    char buf[64];
+    if (!format_filetime(&now, buf, sizeof buf)) return false;
+    uint64_t t2 = os_clock().tick_ms();
+    return now > civil_to_filetime(2020, 1, 1, 0, 0, 0) && lt.year >= 2020 && lt.month >= 1 && lt.month <= 12 && t2 >= t1;
 }

@@ -9,7 +9,7 @@
 #include "core/arena.h"
 #include "core/text.h"
 #include "platform/platform.h"
-#include "query/cache_generation.h"
+#include "core/generation.h"
 #include "sources/app_index_data.h"
 
 namespace {

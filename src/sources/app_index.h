@@ -38,8 +38,6 @@ void settings_app_row(const char16_t* query, RowList* rows);
 // The all-apps view's search: executable files from the active indexer and the matching apps.
 void apps_view_search(const char16_t* query, RowList* rows, int32_t generation);
 
-// Puts the app operations into the search pipeline's source table.
-void apps_join_pipeline();
 
 // Counts, for diagnostics and tests.
 struct AppIndexCounts {

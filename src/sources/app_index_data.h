@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "platform/apps_folder.h"
-#include "query/fuzzy.h"
+#include "match/fuzzy.h"
 
 struct Arena;
 class WindowPost;

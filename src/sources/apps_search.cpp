@@ -6,10 +6,9 @@
 #include "core/row.h"
 #include "core/text.h"
 #include "platform/platform.h"
-#include "query/fuzzy.h"
-#include "query/indexer_backend.h"
-#include "query/pipeline_sources.h"
-#include "query/query_parser.h"
+#include "match/fuzzy.h"
+#include "indexers/active_indexer.h"
+#include "match/query_parser.h"
 #include "sources/app_index.h"
 #include "sources/app_index_data.h"
 #include "store/options.h"
@@ -249,13 +248,4 @@ void apps_view_search(const char16_t* query, RowList* rows, int32_t generation) 
     if (!extension && !options_uncapped()) rowlist_truncate(&found, kViewCap);
     for (int32_t i = 0; i < found.count; ++i) rowlist_add(rows, &found.items[i]);
     rowlist_drop_array(&found);
-}
-
-void apps_join_pipeline() {
-    PipelineSources sources = pipeline_sources();
-    sources.search_apps = search_apps;
-    sources.search_packaged_apps = search_packaged_apps;
-    sources.list_all_apps = list_all_apps;
-    sources.apps_view_search = apps_view_search;
-    pipeline_sources_install(sources);
 }

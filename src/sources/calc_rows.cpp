@@ -4,7 +4,6 @@
 
 #include "core/row.h"
 #include "core/text.h"
-#include "query/pipeline_sources.h"
 #include "sources/calculator.h"
 
 namespace {
@@ -51,10 +50,4 @@ int32_t calc_rows(const char16_t* text, RowList* out) {
 
 bool calc_row_is_value(const Row* row) {
     return row && row->tag == tag::kCalc && row->kind == kKindCopyText && row->target && row->target[0];
-}
-
-void calc_join_pipeline() {
-    PipelineSources sources = pipeline_sources();
-    sources.calc_rows = calc_rows;
-    pipeline_sources_install(sources);
 }

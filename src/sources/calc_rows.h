@@ -13,6 +13,3 @@ int32_t calc_rows(const char16_t* text, RowList* out);
 // Where a value row keeps its texts: target is the plain value, argument is "expression = value",
 // and the first `number` units of the title are the grouped value (the rest is the unit).
 bool calc_row_is_value(const Row* row);
-
-// Puts calc_rows into the pipeline's table.
-void calc_join_pipeline();

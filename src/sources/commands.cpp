@@ -2,13 +2,12 @@
 
 #include <vector>
 
-#include "app/placement.h"
 #include "core/format.h"
 #include "core/row.h"
 #include "core/text.h"
 #include "platform/display.h"
 #include "platform/platform.h"
-#include "query/fuzzy.h"
+#include "match/fuzzy.h"
 
 namespace {
 

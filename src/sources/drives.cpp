@@ -10,8 +10,7 @@
 #include "core/text.h"
 #include "platform/platform.h"
 #include "platform/volumes.h"
-#include "query/indexer_backend.h"
-#include "query/pipeline_sources.h"
+#include "indexers/active_indexer.h"
 #include "sources/folder_walk.h"
 
 namespace {
@@ -184,13 +183,4 @@ int folder_is_indexed(const char16_t* folder, int32_t generation) {
     for (int32_t i = 0; i < found.count && !known; ++i) known = counts_as_result(found.items[i]) ? 1 : 0;
     arena_destroy(arena);
     return known;
-}
-
-void drives_join_pipeline() {
-    PipelineSources sources = pipeline_sources();
-    sources.list_drives = list_drives;
-    sources.list_children = list_children;
-    sources.folder_is_indexed = folder_is_indexed;
-    sources.walk_folder = walk_folder;
-    pipeline_sources_install(sources);
 }

@@ -26,6 +26,3 @@ int child_row_add(RowList* out, const FileEntry& entry, std::u16string_view path
 // 1 when the active indexer finds a name that certainly exists in folder, or when that cannot be
 // asked (no argument, an unreadable or empty folder, no indexer); 0 when it certainly does not.
 int folder_is_indexed(const char16_t* folder, int32_t generation);
-
-// Puts the drive and folder sources (walk included) into the pipeline's table.
-void drives_join_pipeline();

@@ -6,8 +6,8 @@
 
 #include "core/row.h"
 #include "platform/platform.h"
-#include "query/fuzzy.h"
-#include "query/workers.h"
+#include "match/fuzzy.h"
+#include "core/generation.h"
 #include "sources/drives.h"
 
 namespace {

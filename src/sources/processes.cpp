@@ -5,7 +5,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "actions/actions.h"
 #include "core/format.h"
 #include "core/row.h"
 #include "core/text.h"
@@ -13,8 +12,7 @@
 #include "platform/platform.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
-#include "query/fuzzy.h"
-#include "query/pipeline_sources.h"
+#include "match/fuzzy.h"
 
 namespace {
 
@@ -478,13 +476,4 @@ int32_t kill_all_named(const char16_t* exe) { return end_all(exe, nullptr); }
 bool kill_all_ended(const char16_t* exe) {
     int32_t refused = 0;
     return end_all(exe, &refused) > 0 && refused == 0;
-}
-
-void processes_join() {
-    PipelineSources sources = pipeline_sources();
-    sources.kill_rows = kill_rows;
-    pipeline_sources_install(sources);
-    ActionServices& services = action_services();
-    services.kill_process = kill_process;
-    services.kill_all = kill_all_ended;
 }

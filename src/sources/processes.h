@@ -45,6 +45,3 @@ bool service_image_path(const char16_t* service, std::u16string& out);
 // The executable at the start of an expanded image path: a quoted path without its quotes, or
 // the first space boundary that names an existing file, else the text up to its first blank.
 bool image_path_executable(std::u16string_view value, std::u16string& out);
-
-// Puts kill_rows into the search pipeline and the terminate operations into the action services.
-void processes_join();

@@ -10,7 +10,7 @@
 #include "core/row.h"
 #include "core/text.h"
 #include "platform/platform.h"
-#include "query/fuzzy.h"
+#include "match/fuzzy.h"
 
 namespace {
 

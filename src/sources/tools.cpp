@@ -1,34 +1,29 @@
 #include "sources/tools.h"
 
-#include <atomic>
-
-#include "actions/actions.h"
 #include "core/format.h"
 #include "core/row.h"
-#include "query/pipeline_sources.h"
 #include "sources/commands.h"
+#include "sources/password.h"
 #include "sources/tools_table.h"
-#include "ui/view_rows.h"
-#include "ui/view_state.h"
+#include "sources/uninstall.h"
+#include "sources/window_switcher.h"
 
 namespace {
 
 constexpr size_t kToolSubtitleCap = 256;  // 255 units
 
-// Read by the search workers, set at start-up.
-std::atomic<ToolBuilder> g_builders[4] = {nullptr, nullptr, system_rows, nullptr};
-
 }  // namespace
-
-void tool_set_builder(int32_t tool, ToolBuilder builder) {
-    if (tool < 0 || tool >= tool_count()) return;
-    g_builders[tool].store(builder, std::memory_order_release);
-}
 
 void run_tool(int32_t tool, const char16_t* argument, RowList* out) {
     if (!out || tool < 0 || tool >= tool_count()) return;
-    ToolBuilder b = g_builders[tool].load(std::memory_order_acquire);
-    if (b) b(argument ? argument : u"", out);
+    const char16_t* arg = argument ? argument : u"";
+    switch (tool) {
+    case kToolPassword: password_rows(arg, out); break;
+    case kToolUninstall: uninstall_rows(arg, out); break;
+    case kToolSystem: system_rows(arg, out); break;
+    case kToolWindows: window_switcher_rows(arg, out); break;
+    default: break;
+    }
 }
 
 void tool_list_rows(RowList* out) {
@@ -41,13 +36,4 @@ void tool_list_rows(RowList* out) {
         r.number = i;
         r.tag = tag::kUtility;
     }
-}
-
-void tools_join() {
-    PipelineSources sources = pipeline_sources();
-    sources.run_tool = run_tool;
-    sources.search_commands = search_commands;
-    pipeline_sources_install(sources);
-    action_services().command_subtitle = command_subtitle;
-    view_rows_set(kViewTools, tool_list_rows);
 }

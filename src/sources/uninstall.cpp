@@ -9,7 +9,7 @@
 #include "core/text.h"
 #include "platform/command_split.h"
 #include "platform/platform.h"
-#include "query/fuzzy.h"
+#include "match/fuzzy.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include "core/row.h"
 #include "core/text.h"
 #include "core/utf.h"
-#include "query/pipeline_sources.h"
 #include "store/options.h"
 
 namespace {
@@ -227,11 +226,4 @@ int32_t web_search_rows(const char16_t* text, RowList* out) {
         return 0;
     }
     return rowlist_add(out, &row) == 0 ? 1 : 0;
-}
-
-void web_join_pipeline() {
-    PipelineSources sources = pipeline_sources();
-    sources.web_address_rows = web_address_rows;
-    sources.web_search_rows = web_search_rows;
-    pipeline_sources_install(sources);
 }

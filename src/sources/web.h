@@ -46,6 +46,3 @@ std::u16string web_engine_name(std::u16string_view address);
 int32_t web_address_rows(const char16_t* text, RowList* out);
 // The "Search the web" row that ends the list (tag 'B'); none for less than two characters.
 int32_t web_search_rows(const char16_t* text, RowList* out);
-
-// Puts both into the pipeline's table.
-void web_join_pipeline();

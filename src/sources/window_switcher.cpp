@@ -8,11 +8,9 @@
 #include "platform/desktop_windows.h"
 #include "platform/platform.h"
 #include "platform/processes.h"
-#include "query/cache_generation.h"
-#include "query/fuzzy.h"
-#include "query/pipeline_sources.h"
+#include "core/generation.h"
+#include "match/fuzzy.h"
 #include "sources/processes.h"
-#include "sources/tools.h"
 #include "sources/tools_table.h"
 
 namespace {
@@ -199,11 +197,4 @@ bool window_close(const Row& row) {
     // The window is on its way out: lists shown from now on are asked again.
     cache_generation_bump();
     return true;
-}
-
-void window_switcher_join() {
-    PipelineSources sources = pipeline_sources();
-    sources.search_windows = search_windows;
-    pipeline_sources_install(sources);
-    tool_set_builder(kToolWindows, window_switcher_rows);
 }

@@ -34,6 +34,3 @@ uint64_t window_id_parse(const char16_t* text);
 bool window_switch_to(const Row& row);
 // Posts the window a close request; false when it has gone.
 bool window_close(const Row& row);
-
-// Puts the merged search and the switcher's page into the search pipeline and the tools.
-void window_switcher_join();

@@ -9,7 +9,7 @@
 #include "core/text.h"
 #include "core/utf.h"
 #include "platform/platform.h"
-#include "query/cache_generation.h"
+#include "core/generation.h"
 #include "store/data_dir.h"
 #include "store/data_file.h"
 #include "store/json_scan.h"
@@ -415,19 +415,16 @@ void history_recents(RowList* out) {
     }
 }
 
-void history_unload_locked() {
+void history_unload() {
+    std::lock_guard<std::mutex> hold(history_lock());
     if (g_store.arena) arena_reset(g_store.arena);
     Arena* keep = g_store.arena;
     g_store = HistoryStore{};
     g_store.arena = keep;
 }
 
-void history_unload() {
+void history_free() {
     std::lock_guard<std::mutex> hold(history_lock());
-    history_unload_locked();
-}
-
-void history_free_locked() {
     if (g_store.arena) arena_destroy(g_store.arena);
     g_store = HistoryStore{};
 }

@@ -1,7 +1,6 @@
 // The launch history: what the user launched, how often and when. Loaded from history.dat on first
 // use, written back after every change, dropped by the cache flush. Boosts rows in later searches
-// and feeds the Recents view. Every operation takes the history lock, which also guards the query
-// cache.
+// and feeds the Recents view. Every operation takes the history lock.
 #pragma once
 #include <cstdint>
 #include <mutex>
@@ -45,7 +44,7 @@ struct HistoryStore {
     bool read_failed;
 };
 
-// The history lock. Also held by the query cache for its own table.
+// The history lock.
 std::mutex& history_lock();
 // The process's store; only touch it with the history lock held.
 HistoryStore& history_store();
@@ -63,9 +62,8 @@ void history_boost(RowList* rows, const char16_t* query);
 void history_recents(RowList* out);
 // Empties the store and marks it unloaded (its arena blocks are kept for reuse).
 void history_unload();
-void history_unload_locked();
-// At exit, with the lock held: releases the store's arena as well.
-void history_free_locked();
+// At exit: releases the store's arena as well.
+void history_free();
 
 // Accepted kinds: every value except 0, 3, 8, 9 and 10; anything else becomes 1.
 int32_t history_normalize_act(int32_t act);

@@ -9,14 +9,12 @@
 #include "core/row.h"
 #include "core/text.h"
 #include "platform/platform.h"
-#include "query/cache_generation.h"
-#include "query/query_cache.h"
+#include "core/generation.h"
 #include "store/data_dir.h"
 #include "store/data_file.h"
 #include "store/field_cut.h"
-#include "ui/theme_names.h"
+#include "store/theme_names.h"
 
-std::atomic<OptionsIndexerSelectFn> options_indexer_select_hook{nullptr};
 std::atomic<OptionsTerminalSetFn> options_terminal_set_hook{nullptr};
 std::atomic<OptionsTerminalKeyFn> options_terminal_key_hook{nullptr};
 
@@ -189,10 +187,6 @@ bool settings_path(char16_t (&path)[kDataPathCapacity], const char16_t* name) {
     return data_dir_file(name, path, kDataPathCapacity) == 0;
 }
 
-void select_indexer() {
-    if (OptionsIndexerSelectFn select = options_indexer_select_hook.load()) select(g_options.indexer.load());
-}
-
 void migrate_json(const std::string& text) {
     std::string_view head = std::string_view(text).substr(0, kJsonPrefix);
     size_t colon = head.find(':');
@@ -302,11 +296,7 @@ bool retry_failed_read(const char16_t* dat, bool* migrated) {
     apply_fields(&g_at_failed_read, now);
     g_read_failed = false;
     *migrated = l == Loaded::kJson;
-    if (g_options.indexer.load() != now.indexer) {
-        select_indexer();
-        cache_generation_bump();
-    }
-    if (g_options.uncapped.load() != now.uncapped) query_cache_flush();
+    if (g_options.indexer.load() != now.indexer || g_options.uncapped.load() != now.uncapped) cache_generation_bump();
     return true;
 }
 
@@ -318,9 +308,12 @@ void options_reset() {
     free_extras();
     set_defaults();
     g_read_failed = false;
+    cache_generation_bump();  // the indexer, the cap and folders-only may have changed
 }
 
 void options_load() {
+    // The indexer and the cap may change: results cached before are not answers any more.
+    cache_generation_bump();
     free_extras();
     g_options.extra_keys_lost = 0;
     g_options.obsolete_seen = 0;
@@ -390,7 +383,7 @@ bool options_save() {
 
 void options_set_web_search(const char16_t* address) {
     put_web_search(text_view(address ? address : u""));
-    query_cache_flush();
+    cache_generation_bump();  // cached lists end with a row for the old address
 }
 
 std::u16string options_web_search() {
@@ -416,19 +409,17 @@ void options_toggle_clear_clipboard() {
 void options_toggle_uncapped() {
     g_options.uncapped.store(!g_options.uncapped.load());
     options_save();
-    query_cache_flush();
+    cache_generation_bump();
 }
 
 void options_toggle_indexer() {
     g_options.indexer.store(g_options.indexer.load() == kIndexerEverything ? kIndexerWindowsSearch : kIndexerEverything);
     options_save();
-    select_indexer();
     cache_generation_bump();
 }
 
 void options_set_indexer(int32_t indexer) {
     g_options.indexer.store(indexer == kIndexerEverything ? kIndexerEverything : kIndexerWindowsSearch);
-    select_indexer();
     cache_generation_bump();
 }
 

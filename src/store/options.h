@@ -41,7 +41,7 @@ struct Options {
     int32_t monitor;  // OptionsMonitor
     int32_t ui_width;
     int32_t ui_rows;
-    int32_t theme;  // Theme (ui/theme_names.h)
+    int32_t theme;  // Theme (store/theme_names.h)
     int32_t monitor_x;
     int32_t monitor_y;
     char16_t monitor_dev[kMonitorDevCapacity];
@@ -110,9 +110,6 @@ inline int32_t options_theme() { return options().theme; }
 inline bool options_folders_only() { return options().folders_only.load(std::memory_order_relaxed) != 0; }
 
 // Hooks the other modules install at start-up; each is a no-op while unset.
-// The pipeline switches its indexer backend here.
-using OptionsIndexerSelectFn = void (*)(int32_t indexer);
-extern std::atomic<OptionsIndexerSelectFn> options_indexer_select_hook;
 // The terminal module takes the stored text on load (terminal_default_set) and hands back the
 // current key at save time (terminal_default_key). Unset, the stored text is kept and written back.
 using OptionsTerminalSetFn = void (*)(const char16_t* stored);

@@ -10,7 +10,7 @@
 #include "core/text.h"
 #include "core/utf.h"
 #include "platform/platform.h"
-#include "query/cache_generation.h"
+#include "core/generation.h"
 #include "store/data_dir.h"
 #include "store/data_file.h"
 #include "store/json_scan.h"

@@ -4,7 +4,7 @@
 #include "core/row.h"
 #include "core/text.h"
 #include "platform/platform.h"
-#include "query/cache_generation.h"
+#include "core/generation.h"
 #include "store/history.h"
 #include "store/menu_usage.h"
 #include "store/options.h"

@@ -2,7 +2,7 @@
 
 #include "actions/logon_task.h"
 #include "actions/terminal.h"
-#include "app/monitor_mode.h"
+#include "ui/monitor_mode.h"
 #include "core/format.h"
 #include "core/row.h"
 #include "core/text.h"
@@ -15,7 +15,7 @@
 #include "ui/palette.h"
 #include "ui/renderer.h"
 #include "ui/terminal_chooser.h"
-#include "ui/theme_names.h"
+#include "store/theme_names.h"
 #include "ui/view_shell.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "ui/palette.h"
 
-#include "ui/theme_names.h"
+#include "store/theme_names.h"
 
 namespace {
 

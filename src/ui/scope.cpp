@@ -8,6 +8,7 @@
 #include "core/text.h"
 #include "core/utf.h"
 #include "platform/platform.h"
+#include "platform/row_files.h"
 #include "ui/file_facts.h"
 #include "ui/fonts.h"
 #include "ui/main_view.h"

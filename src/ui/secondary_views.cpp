@@ -17,10 +17,6 @@ ViewShell& view_shell() {
 }
 
 void secondary_views_join() {
-    view_rows_set(kViewHelp, help_rows);
-    view_rows_set(kViewOptions, options_rows);
-    view_rows_set(kViewTerminal, terminal_rows);
-
     ViewHooks& h = view_hooks();
     h.view_activate = [](const Row* row, int32_t direction) {
         if (view_state().view == kViewTerminal)

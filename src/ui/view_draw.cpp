@@ -8,7 +8,7 @@
 
 #include "core/text.h"
 #include "core/utf.h"
-#include "query/highlight.h"
+#include "match/highlight.h"
 #include "ui/fonts.h"
 #include "ui/activation.h"
 #include "ui/main_view.h"

@@ -7,6 +7,7 @@
 #include "core/format.h"
 #include "core/text.h"
 #include "core/utf.h"
+#include "platform/clock.h"
 #include "platform/platform.h"
 #include "sources/tools_table.h"
 #include "ui/file_facts.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/text.h"
-#include "query/cache_generation.h"
-#include "query/query_cache.h"
+#include "core/generation.h"
+#include "search/query_cache.h"
 #include "store/options.h"
 #include "ui/main_view.h"
 #include "ui/metrics.h"

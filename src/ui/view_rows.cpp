@@ -1,19 +1,20 @@
 #include "ui/view_rows.h"
 
+#include "sources/tools.h"
+#include "ui/help_view.h"
+#include "ui/options_view.h"
+#include "ui/terminal_chooser.h"
 #include "ui/view_state.h"
 
-namespace {
-ViewRowsFn g_builders[kViewCount] = {};
-}
-
-void view_rows_set(int32_t view, ViewRowsFn fn) {
-    if (view <= kViewSearch || view >= kViewCount) return;
-    g_builders[view] = fn;
-}
-
 void view_rows_build(int32_t view, RowList* out) {
-    if (view <= kViewSearch || view >= kViewCount || !out) return;
-    if (ViewRowsFn fn = g_builders[view]) fn(out);
+    if (!out) return;
+    switch (view) {
+    case kViewHelp: help_rows(out); break;
+    case kViewOptions: options_rows(out); break;
+    case kViewTools: tool_list_rows(out); break;
+    case kViewTerminal: terminal_rows(out); break;
+    default: break;
+    }
 }
 
 void view_rows_install() { view_hooks().build_rows = view_rows_build; }

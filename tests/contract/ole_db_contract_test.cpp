@@ -22,7 +22,7 @@
 #include "indexers/windows_search.h"
 #include "platform/fake/fake_world.h"
 #include "platform/ole_db.h"
-#include "query/workers.h"
+#include "search/workers.h"
 #include "support/u16.h"
 #ifdef _WIN32
 #include "platform/win32/win32_platform.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/arena.h"
-#include "query/accent_fold.h"
-#include "query/fuzzy.h"
+#include "match/accent_fold.h"
+#include "match/fuzzy.h"
 #include "support/u16.h"
 
 namespace {

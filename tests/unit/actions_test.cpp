@@ -8,7 +8,7 @@
 #include "core/row.h"
 #include "core/text.h"
 #include "platform/fake/fake_world.h"
-#include "query/indexer_backend.h"
+#include "indexers/active_indexer.h"
 #include "store/history.h"
 #include "store/options.h"
 #include "store/pins.h"
@@ -365,7 +365,6 @@ TEST_F(Actions, PinEntriesToggleThePinAndOptionEntriesReportNotDone) {
     EXPECT_NE(bool(options().uncapped), uncapped);
 
     // A row that names an indexer chooses it and saves; done, so the view searches again.
-    options_indexer_select_hook = indexer_backend_select;  // another suite may have left a stand-in
     options_set_indexer(kIndexerEverything);
     TestRow use_search(kKindOptIndexer, u"", u"", kIndexerWindowsSearch);
     for (int twice = 0; twice < 2; ++twice) {

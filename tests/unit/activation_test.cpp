@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/row.h"
-#include "query/workers.h"
+#include "search/workers.h"
 #include "store_fixture.h"
 #include "ui/activation.h"
 #include "ui/fake_text_measure.h"

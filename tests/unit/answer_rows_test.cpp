@@ -10,8 +10,9 @@
 #include "core/arena.h"
 #include "core/row.h"
 #include "platform/fake/fake_world.h"
-#include "query/pipeline.h"
-#include "query/query_cache.h"
+#include "search/pipeline.h"
+#include "search/pipeline_sources.h"
+#include "search/query_cache.h"
 #include "sources/calc_rows.h"
 #include "sources/web.h"
 #include "store/history.h"
@@ -28,8 +29,11 @@ protected:
         world.files.add_folder(u"C:\\KData");
         history_unload();
         options_reset();
-        calc_join_pipeline();
-        web_join_pipeline();
+        PipelineSources s = pipeline_sources();  // the test sources with the answers the wiring adds
+        s.calc_rows = calc_rows;
+        s.web_address_rows = web_address_rows;
+        s.web_search_rows = web_search_rows;
+        pipeline_sources_install(s);
         arena_ = arena_create(64 * 1024);
         w().apps = {SeedRow{u"7-Zip File Manager", u"Application", u"", u"C:\\7z.exe", kKindOpen, 100, 'A'},
                     SeedRow{u"Notepad++", u"Application", u"", u"C:\\npp.exe", kKindOpen, 100, 'A'}};

@@ -9,16 +9,18 @@
 #include <thread>
 #include <vector>
 
+#include "app/wiring.h"
 #include "core/arena.h"
 #include "core/row.h"
 #include "platform/fake/fake_world.h"
-#include "query/cache_generation.h"
-#include "query/fuzzy.h"
-#include "query/indexer_backend.h"
-#include "query/pipeline_sources.h"
-#include "query/result_messages.h"
+#include "core/generation.h"
+#include "match/fuzzy.h"
+#include "indexers/active_indexer.h"
+#include "search/pipeline_sources.h"
+#include "search/result_messages.h"
 #include "sources/app_index.h"
 #include "sources/app_index_data.h"
+#include "sources/tools.h"
 #include "store/options.h"
 #include "support/u16.h"
 
@@ -610,14 +612,14 @@ TEST_F(AppsViewTest, CapAtFiftyUnlessExtensionQueryOrNoCap) {
     EXPECT_EQ(view_.many, 0);
 }
 
-TEST_F(AppsViewTest, JoinsThePipelineSourceTable) {
-    PipelineSources saved = pipeline_sources();
-    apps_join_pipeline();
+TEST_F(AppsViewTest, TheWiringJoinsThePipelineSourceTable) {
+    PipelineSources saved = pipeline_sources_install(PipelineSources{});
+    wiring_join_all();
     EXPECT_EQ(pipeline_sources().search_apps, search_apps);
     EXPECT_EQ(pipeline_sources().search_packaged_apps, search_packaged_apps);
     EXPECT_EQ(pipeline_sources().list_all_apps, list_all_apps);
     EXPECT_EQ(pipeline_sources().apps_view_search, apps_view_search);
-    EXPECT_EQ(pipeline_sources().run_tool, saved.run_tool);
+    EXPECT_EQ(pipeline_sources().run_tool, run_tool);
     pipeline_sources_install(saved);
 }
 

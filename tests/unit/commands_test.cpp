@@ -8,30 +8,21 @@
 #include "app/wiring.h"
 #include "core/arena.h"
 #include "core/row.h"
+#include "match/tool_words.h"
 #include "platform/fake/fake_world.h"
-#include "query/pipeline.h"
-#include "query/pipeline_sources.h"
-#include "query/query_cache.h"
+#include "search/pipeline.h"
+#include "search/pipeline_sources.h"
+#include "search/query_cache.h"
 #include "sources/commands.h"
+#include "sources/password.h"
 #include "sources/tools.h"
 #include "sources/tools_table.h"
+#include "sources/uninstall.h"
+#include "support/rows.h"
 #include "support/u16.h"
 
 namespace {
 
-struct Rows {
-    Arena* arena = arena_create(16 * 1024);
-    RowList list;
-    Rows() { rowlist_init(&list, arena); }
-    ~Rows() { arena_destroy(arena); }
-    const Row& operator[](int32_t i) const { return list.items[i]; }
-    int32_t count() const { return list.count; }
-    const Row* find(std::string_view title) const {
-        for (int32_t i = 0; i < list.count; ++i)
-            if (u8(list.items[i].title) == title) return &list.items[i];
-        return nullptr;
-    }
-};
 
 std::string s8(const char16_t* s) { return s ? u8(s) : std::string("<null>"); }
 
@@ -180,16 +171,17 @@ TEST_F(Commands, ToolRowsAndPages) {
     run_tool(2, nullptr, &sys.list);
     EXPECT_EQ(sys.count(), kSystemCommandCount + 1);
 
-    // A tool whose module registers its builder gets its page.
-    tool_set_builder(0, [](const char16_t* arg, RowList* out) { rowlist_add_fields(out, arg, nullptr, nullptr, nullptr, 9, 1); });
-    Rows pw;
-    run_tool(0, u"24", &pw.list);
-    ASSERT_EQ(pw.count(), 1);
-    EXPECT_EQ(s8(pw[0].title), "24");
-    tool_set_builder(0, nullptr);
-    Rows gone;
-    run_tool(0, u"24", &gone.list);
-    EXPECT_EQ(gone.count(), 0);
+    // The password and uninstall tools get their own modules' pages.
+    Rows pw, pw_direct;
+    run_tool(kToolPassword, u"24", &pw.list);
+    password_rows(u"24", &pw_direct.list);
+    ASSERT_GT(pw.count(), 0);
+    ASSERT_EQ(pw.count(), pw_direct.count());
+    for (int32_t i = 0; i < pw.count(); ++i) EXPECT_EQ(pw[i].kind, pw_direct[i].kind) << i;  // fresh passwords: the titles differ
+    Rows un, un_direct;
+    run_tool(kToolUninstall, u"", &un.list);
+    uninstall_rows(u"", &un_direct.list);
+    EXPECT_EQ(un.count(), un_direct.count());
 }
 
 // Through the search pipeline as the launcher wires it.

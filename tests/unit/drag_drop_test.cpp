@@ -1,7 +1,7 @@
 // Which presses may drag a row out, and what the dragged data object answers.
 #include <gtest/gtest.h>
 
-#include "actions/drag_drop.h"
+#include "ui/drag_drop.h"
 #include "core/row.h"
 #include "platform/fake/fake_world.h"
 #include "ui/main_view.h"

@@ -5,43 +5,24 @@
 #include <string>
 #include <vector>
 
+#include "app/wiring.h"
 #include "core/arena.h"
 #include "core/row.h"
 #include "core/text.h"
 #include "platform/fake/fake_world.h"
-#include "query/indexer_backend.h"
-#include "query/pipeline.h"
-#include "query/pipeline_sources.h"
-#include "query/query_cache.h"
+#include "indexers/active_indexer.h"
+#include "search/pipeline.h"
+#include "search/pipeline_sources.h"
+#include "search/query_cache.h"
 #include "store/history.h"
-#include "query/workers.h"
+#include "search/workers.h"
 #include "sources/drives.h"
 #include "sources/folder_walk.h"
+#include "support/rows.h"
 #include "support/u16.h"
 
 namespace {
 
-class Rows {
-public:
-    Rows() : arena_(arena_create(64 * 1024)) { rowlist_init(&list, arena_); }
-    ~Rows() { arena_destroy(arena_); }
-    Rows(const Rows&) = delete;
-    Rows& operator=(const Rows&) = delete;
-    const Row* find(std::u16string_view title) const {
-        for (int32_t i = 0; i < list.count; ++i)
-            if (text_view(list.items[i].title) == title) return &list.items[i];
-        return nullptr;
-    }
-    std::vector<std::string> titles() const {
-        std::vector<std::string> t;
-        for (int32_t i = 0; i < list.count; ++i) t.push_back(u8(text_view(list.items[i].title)));
-        return t;
-    }
-    RowList list{};
-
-private:
-    Arena* arena_;
-};
 
 class Drives : public ::testing::Test {
 protected:
@@ -91,7 +72,7 @@ TEST_F(Drives, TheDriveListIsInLetterOrderWithTheSystemDriveFirst) {
     world_.volumes.add(u'E', FakeDrive{.label = u"Archive"});
     world_.volumes.add(u'F', FakeDrive{.label = u"Backup"});
     const PipelineSources saved = pipeline_sources_install(PipelineSources{});
-    drives_join_pipeline();
+    wiring_join_all();
     const std::vector<std::string> want{"Windows (D:)", "Stick (A:)", "Zeta (C:)", "Archive (E:)", "Backup (F:)"};
     for (const char16_t* text : {u":", u"\\", u":"}) {  // the second ":" comes from the cache
         Rows rows;

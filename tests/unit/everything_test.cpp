@@ -16,21 +16,14 @@
 #include "indexers/everything_client.h"
 #include "indexers/everything_wire.h"
 #include "platform/fake/fake_world.h"
-#include "query/workers.h"
+#include "search/workers.h"
 #include "store/options.h"
+#include "support/rows.h"
 #include "support/u16.h"
 #include "unit/everything_reply.h"
 
 namespace {
 
-struct Rows {
-    Arena* arena = arena_create(65536);
-    RowList list{};
-    Rows() { rowlist_init(&list, arena); }
-    ~Rows() { arena_destroy(arena); }
-    const Row& operator[](int32_t i) const { return list.items[i]; }
-    int32_t count() const { return list.count; }
-};
 
 std::string s8(const char16_t* s) { return s ? u8(s) : std::string("(null)"); }
 

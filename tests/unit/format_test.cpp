@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/format.h"
+#include "platform/clock.h"
 #include "platform/fake/fake_world.h"
 #include "support/u16.h"
 

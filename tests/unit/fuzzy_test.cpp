@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/arena.h"
-#include "query/accent_fold.h"
-#include "query/fuzzy.h"
+#include "match/accent_fold.h"
+#include "match/fuzzy.h"
 #include "support/u16.h"
 
 namespace {

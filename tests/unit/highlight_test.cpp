@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/arena.h"
-#include "query/highlight.h"
+#include "match/highlight.h"
 #include "support/u16.h"
 
 namespace {

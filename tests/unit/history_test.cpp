@@ -8,7 +8,7 @@
 #include "core/arena.h"
 #include "core/row.h"
 #include "core/text.h"
-#include "query/cache_generation.h"
+#include "core/generation.h"
 #include "store/history.h"
 #include "unit/store_fixture.h"
 

@@ -22,8 +22,8 @@
 
 #include "core/row.h"
 #include "core/text.h"
-#include "query/pipeline_sources.h"
-#include "query/workers.h"
+#include "search/pipeline_sources.h"
+#include "search/workers.h"
 #include "store_fixture.h"
 #include "ui/activation.h"
 #include "ui/fake_text_measure.h"

@@ -1,4 +1,4 @@
-#include "query/line_filter.h"
+#include "match/line_filter.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "core/arena.h"
 #include "core/text.h"
-#include "query/fuzzy.h"
+#include "match/fuzzy.h"
 #include "support/u16.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "core/row.h"
 #include "core/text.h"
 #include "platform/fake/fake_world.h"
-#include "query/workers.h"
+#include "search/workers.h"
 #include "support/u16.h"
 #include "ui/fake_text_measure.h"
 #include "ui/keys.h"

@@ -7,7 +7,7 @@
 #include "actions/context_menu.h"
 #include "core/row.h"
 #include "core/text.h"
-#include "query/workers.h"
+#include "search/workers.h"
 #include "store/pins.h"
 #include "store/verb_cache.h"
 #include "store_fixture.h"

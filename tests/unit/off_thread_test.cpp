@@ -15,7 +15,7 @@
 #include "app/wiring.h"
 #include "core/background.h"
 #include "indexers/windows_search.h"
-#include "query/pipeline_sources.h"
+#include "search/pipeline_sources.h"
 #include "ui/file_facts.h"
 #include "views_fixture.h"
 
@@ -48,7 +48,6 @@ public:
         terminal_catalog_clear();
         logon_task_status_clear();
         logon_task_prompts_set(LogonTaskPrompts{});
-        indexer_status_set_everything_probe(nullptr);
         menu_services() = saved_menu;
         action_services() = saved_services;
         pipeline_sources_install(saved_sources);

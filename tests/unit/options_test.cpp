@@ -3,10 +3,10 @@
 #include <string>
 
 #include "core/row.h"
-#include "query/cache_generation.h"
+#include "core/generation.h"
 #include "store/history.h"
 #include "store/options.h"
-#include "ui/theme_names.h"
+#include "store/theme_names.h"
 #include "unit/store_fixture.h"
 
 namespace {
@@ -178,17 +178,13 @@ TEST_F(OptionsTest, NothingIsWrittenWithoutAFile) {
 }
 
 TEST_F(OptionsTest, SideEffectsOfTheSetters) {
-    static int32_t selected = -1;
-    static int flushes = 0;
-    options_indexer_select_hook = [](int32_t indexer) { selected = indexer; };
-    query_cache_flush_hook = [] { ++flushes; };
     uint32_t g = cache_generation();
     options_toggle_indexer();
-    EXPECT_EQ(selected, kIndexerEverything);
+    EXPECT_EQ(options_indexer(), kIndexerEverything);
     EXPECT_TRUE(has_line("indexer=everything"));
     EXPECT_EQ(cache_generation(), g + 1);
     options_set_indexer(kIndexerWindowsSearch);
-    EXPECT_EQ(selected, kIndexerWindowsSearch);
+    EXPECT_EQ(options_indexer(), kIndexerWindowsSearch);
     EXPECT_TRUE(has_line("indexer=everything"));  // set without saving
     EXPECT_EQ(cache_generation(), g + 2);
     options_toggle_folders_only();
@@ -199,19 +195,8 @@ TEST_F(OptionsTest, SideEffectsOfTheSetters) {
     options_set_folders_only(false);
     EXPECT_EQ(cache_generation(), g + 4);
     EXPECT_EQ(file(u"settings.dat")->find("folders"), std::string::npos);
-    options_toggle_uncapped();
-    EXPECT_EQ(flushes, 1);
-    options_indexer_select_hook = nullptr;
-    query_cache_flush_hook = nullptr;
-
-    // Without a cache installed, the flush still drops the loaded history.
-    {
-        std::lock_guard<std::mutex> hold(history_lock());
-        history_ensure_loaded_locked();
-    }
-    options_toggle_uncapped();
-    std::lock_guard<std::mutex> hold(history_lock());
-    EXPECT_FALSE(history_store().loaded);
+    options_toggle_uncapped();  // every cached result was computed with the cap
+    EXPECT_EQ(cache_generation(), g + 5);
 }
 
 TEST_F(OptionsTest, TerminalGoesThroughTheTerminalModule) {

@@ -5,7 +5,7 @@
 
 #include "core/arena.h"
 #include "core/row.h"
-#include "query/cache_generation.h"
+#include "core/generation.h"
 #include "store/data_file.h"
 #include "store/pins.h"
 #include "unit/store_fixture.h"

@@ -10,9 +10,9 @@
 #include "core/row.h"
 #include "platform/fake/fake_world.h"
 #include "platform/fault/fault_files.h"
-#include "query/cache_generation.h"
-#include "query/pipeline.h"
-#include "query/query_cache.h"
+#include "core/generation.h"
+#include "search/pipeline.h"
+#include "search/query_cache.h"
 #include "store/history.h"
 #include "store/options.h"
 #include "store/pins.h"
@@ -114,7 +114,7 @@ TEST_F(Pipeline, NoCapOptionKeepsEveryMergedRow) {
     w().packaged = numbered("pkg", 35, 150, 'T');
     w().commands = numbered("cmd", 15, 300, 'C');
     EXPECT_EQ(run(u"qqqx").count, 50);
-    options_toggle_uncapped();  // flushes the cache: the next run is computed afresh
+    options_toggle_uncapped();  // cached results are stale: the next run is computed afresh
     EXPECT_EQ(run(u"qqqx").count, 70);
 }
 
@@ -526,7 +526,6 @@ TEST_F(Pipeline, LocalPreviewUsesOnlyLocalSources) {
 namespace {
 
 TEST(IndexerBackendSwitch, FollowsTheIndexerOption) {
-    options_indexer_select_hook = indexer_backend_select;  // as installed at start-up
     const IndexerBackend* saved = indexer_backend_install(nullptr);
     EXPECT_EQ(indexer_backend()->id, kIndexerWindowsSearch);
     uint32_t g = cache_generation();

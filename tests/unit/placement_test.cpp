@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/monitor_mode.h"
+#include "ui/monitor_mode.h"
 #include "app/placement.h"
 #include "store/options.h"
 #include "support/u16.h"

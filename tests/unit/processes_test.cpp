@@ -7,22 +7,16 @@
 #include <vector>
 
 #include "actions/actions.h"
+#include "app/wiring.h"
 #include "core/arena.h"
 #include "core/row.h"
 #include "platform/fake/fake_world.h"
 #include "sources/processes.h"
+#include "support/rows.h"
 #include "support/u16.h"
 
 namespace {
 
-struct Rows {
-    Arena* arena = arena_create(16 * 1024);
-    RowList list;
-    Rows() { rowlist_init(&list, arena); }
-    ~Rows() { arena_destroy(arena); }
-    const Row& operator[](int32_t i) const { return list.items[i]; }
-    int32_t count() const { return list.count; }
-};
 
 std::string s8(const char16_t* s) { return s ? u8(s) : std::string("<null>"); }
 
@@ -155,7 +149,7 @@ TEST_F(KillRows, GroupRowCountsEveryProcessItEnds) {
     action.number = group.number;
     action.argument = group.argument;
     ActionServices saved = action_services();
-    processes_join();
+    wiring_join_all();
     EXPECT_TRUE(action_execute(&action));
     action_services() = saved;
     EXPECT_EQ(procs().ended(), (std::vector<uint32_t>{101, 102, 203}));
@@ -197,7 +191,7 @@ TEST_F(KillRows, ANumberListsThatProcessFirstAndGroupsComeOnlyFromNames) {
     kill_rows(u"1234", &r.list);
     rowlist_sort_by_score(&r.list);
     ActionServices saved = action_services();
-    processes_join();
+    wiring_join_all();
     EXPECT_TRUE(action_execute(&r.list.items[0]));
     action_services() = saved;
     EXPECT_EQ(procs().ended(), (std::vector<uint32_t>{1234}));
@@ -280,7 +274,7 @@ TEST_F(KillRows, ARefusedEndIsExplainedInTheList) {
     procs().add(21, u"note.exe", u"C:\\note.exe");
     procs().add(22, u"note.exe", u"C:\\note.exe", /*openable=*/false);
     ActionServices saved = action_services();
-    processes_join();
+    wiring_join_all();
     Row all{};
     all.kind = kKindProcess;
     all.argument = const_cast<char16_t*>(u"note.exe");

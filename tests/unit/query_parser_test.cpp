@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "query/query_parser.h"
+#include "match/query_parser.h"
+#include "match/tool_words.h"
 #include "sources/tools_table.h"
 #include "support/u16.h"
 

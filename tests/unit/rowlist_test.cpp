@@ -6,6 +6,7 @@
 #include "core/arena.h"
 #include "core/row.h"
 #include "platform/fake/fake_world.h"
+#include "platform/row_files.h"
 
 namespace {
 

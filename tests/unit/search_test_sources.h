@@ -9,8 +9,8 @@
 
 #include "core/row.h"
 #include "core/text.h"
-#include "query/indexer_backend.h"
-#include "query/pipeline_sources.h"
+#include "indexers/active_indexer.h"
+#include "search/pipeline_sources.h"
 
 struct SeedRow {
     std::u16string title;

@@ -56,7 +56,7 @@ TEST(Text, CopyToCutsAndTerminates) {
 
 }  // namespace
 
-#include "ui/theme_names.h"
+#include "store/theme_names.h"
 
 namespace {
 TEST(Theme, ParseAndCycle) {

@@ -15,7 +15,7 @@
 #include "ui/palette.h"
 #include "ui/renderer.h"
 #include "ui/text_fit.h"
-#include "ui/theme_names.h"
+#include "store/theme_names.h"
 
 namespace {
 

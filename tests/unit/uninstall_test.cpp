@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "actions/actions.h"
+#include "app/wiring.h"
 #include "core/row.h"
 #include "core/text.h"
 #include "platform/fake/fake_world.h"
-#include "sources/password_uninstall_join.h"
 #include "sources/uninstall.h"
 #include "support/u16.h"
 
@@ -37,7 +37,7 @@ protected:
     void SetUp() override {
         uninstall_invalidate();
         saved_ = action_services();
-        password_uninstall_join();
+        wiring_join_all();
     }
     void TearDown() override {
         rowlist_free(&list_);

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "actions/terminal.h"
+#include "app/wiring.h"
 #include "core/format.h"
 #include "core/row.h"
 #include "core/text.h"
-#include "query/workers.h"
+#include "search/workers.h"
 #include "store_fixture.h"
 #include "ui/fake_text_measure.h"
 #include "ui/key_names.h"
@@ -20,7 +21,7 @@
 #include "ui/metrics.h"
 #include "ui/palette.h"
 #include "ui/renderer.h"
-#include "ui/theme_names.h"
+#include "store/theme_names.h"
 #include "ui/view_draw.h"
 #include "ui/view_rows.h"
 #include "ui/view_shell.h"
@@ -78,9 +79,7 @@ public:
         view_free_all();
         view_hooks() = ViewHooks{};
         view_draw_hooks() = ViewDrawHooks{};
-        view_rows_install();
-        secondary_views_join();
-        terminal_join();
+        wiring_join_all();
         // Key names as a layout would give them; no test depends on the real names.
         key_names_install([](int vk, char16_t* out, size_t cap) { return text_format(out, cap, "K%d", vk); });
         shell_calls() = ShellCalls{};

@@ -12,11 +12,11 @@
 #include "core/row.h"
 #include "core/text.h"
 #include "platform/desktop_windows.h"
-#include "query/cache_generation.h"
-#include "query/fuzzy.h"
-#include "query/pipeline.h"
-#include "query/pipeline_sources.h"
-#include "query/query_cache.h"
+#include "core/generation.h"
+#include "match/fuzzy.h"
+#include "search/pipeline.h"
+#include "search/pipeline_sources.h"
+#include "search/query_cache.h"
 #include "sources/processes.h"
 #include "sources/tools.h"
 #include "sources/tools_table.h"
@@ -57,11 +57,6 @@ public:
         world.processes.clear();
         world.processes.set_self_pid(7000);
         desk().set_self_pid(7000);
-        tool_set_builder(kToolWindows, window_switcher_rows);
-    }
-    void TearDown() override {
-        tool_set_builder(kToolWindows, nullptr);
-        StoreTest::TearDown();
     }
     FakeDesktopWindows& desk() { return world.desktop_windows; }
     // A window and its process in the fake process table.
@@ -254,7 +249,7 @@ TEST_F(WindowSwitcher, MenuOffersSwitchCloseEndAndCopy) {
     };
     Rows menu;
     menu_build(&r[0], &menu.list, false);
-    ASSERT_EQ(shape(menu), (std::vector<std::string>{"45 Switch to", "46 Close window", "3 End process", "9 Copy title"}));
+    ASSERT_EQ(shape(menu), (std::vector<std::string>{"47 Switch to", "48 Close window", "3 End process", "9 Copy title"}));
     EXPECT_EQ(menu[0].number, 40);
     EXPECT_EQ(s8(menu[0].target), s8(r[0].target));
     EXPECT_EQ(s8(menu[2].argument), "notepad.exe");
@@ -264,7 +259,7 @@ TEST_F(WindowSwitcher, MenuOffersSwitchCloseEndAndCopy) {
 
     Rows explorer;
     menu_build(&r[1], &explorer.list, false);
-    EXPECT_EQ(shape(explorer), (std::vector<std::string>{"45 Switch to", "46 Close window", "9 Copy title"}));
+    EXPECT_EQ(shape(explorer), (std::vector<std::string>{"47 Switch to", "48 Close window", "9 Copy title"}));
 
     // The end is refused by the system: the process lives on and the page says why.
     EXPECT_FALSE(action_execute(&menu[2]));

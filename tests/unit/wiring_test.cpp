@@ -5,7 +5,7 @@
 #include "app/wiring.h"
 #include "core/row.h"
 #include "platform/fake/fake_world.h"
-#include "query/pipeline_sources.h"
+#include "search/pipeline_sources.h"
 #include "sources/app_index.h"
 #include "support/u16.h"
 #include "ui/main_view.h"

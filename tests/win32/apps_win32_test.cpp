@@ -18,7 +18,7 @@
 #include "core/text.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/win32_platform.h"
-#include "query/result_messages.h"
+#include "search/result_messages.h"
 #include "sources/app_index.h"
 #include "support/u16.h"
 

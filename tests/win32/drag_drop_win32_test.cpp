@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "actions/drag_drop_win32.h"
+#include "ui/drag_drop_win32.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "core/row.h"
 #include "platform/win32/win32_platform.h"
 #include "sources/processes.h"
+#include "support/rows.h"
 #include "support/u16.h"
 #include "win32/test_folders_win32.h"
 
@@ -20,14 +21,6 @@ namespace {
 std::u16string u16w(const std::wstring& s) { return std::u16string(s.begin(), s.end()); }
 std::string s8(const char16_t* s) { return s ? u8(s) : std::string("<null>"); }
 
-struct Rows {
-    Arena* arena = arena_create(16 * 1024);
-    RowList list;
-    Rows() { rowlist_init(&list, arena); }
-    ~Rows() { arena_destroy(arena); }
-    const Row& operator[](int32_t i) const { return list.items[i]; }
-    int32_t count() const { return list.count; }
-};
 
 class RealKill : public ::testing::Test {
 protected:

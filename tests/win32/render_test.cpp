@@ -13,7 +13,7 @@
 #include "ui/renderer.h"
 #include "ui/renderer_win32.h"
 #include "ui/text_measure.h"
-#include "ui/theme_names.h"
+#include "store/theme_names.h"
 
 namespace {
 

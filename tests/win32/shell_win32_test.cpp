@@ -8,10 +8,10 @@
 #include <string>
 
 #include "app/searching_timer.h"
-#include "app/shell.h"
+#include "app/launcher_window.h"
 #include "core/row.h"
-#include "query/result_messages.h"
-#include "query/workers.h"
+#include "search/result_messages.h"
+#include "search/workers.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_platform.h"

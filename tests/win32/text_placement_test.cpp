@@ -10,7 +10,7 @@
 
 #include "core/row.h"
 #include "platform/fake/fake_world.h"
-#include "query/workers.h"
+#include "search/workers.h"
 #include "ui/fonts.h"
 #include "ui/main_view.h"
 #include "ui/metrics.h"
@@ -18,7 +18,7 @@
 #include "ui/renderer.h"
 #include "ui/renderer_win32.h"
 #include "ui/text_measure.h"
-#include "ui/theme_names.h"
+#include "store/theme_names.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "actions/actions.h"
+#include "app/wiring.h"
 #include "core/row.h"
 #include "core/text.h"
 #include "platform/win32/win32_platform.h"
 #include "sources/password.h"
-#include "sources/password_uninstall_join.h"
 #include "sources/uninstall.h"
 #include "support/u16.h"
 #include "win32/test_folders_win32.h"
@@ -73,7 +73,7 @@ protected:
         remove_fixtures();
         uninstall_invalidate();
         saved_ = action_services();
-        password_uninstall_join();
+        wiring_join_all();
     }
     void TearDown() override {
         rowlist_free(&list_);

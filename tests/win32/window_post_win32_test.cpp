@@ -9,8 +9,8 @@
 #include "core/arena.h"
 #include "core/row.h"
 #include "platform/win32/win32_platform.h"
-#include "query/result_messages.h"
-#include "query/workers.h"
+#include "search/result_messages.h"
+#include "search/workers.h"
 #include "store/options.h"
 #include "unit/search_test_sources.h"
 

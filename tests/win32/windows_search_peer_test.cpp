@@ -20,7 +20,7 @@
 #include "indexers/windows_search_sql.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_platform.h"
-#include "query/indexer_backend.h"
+#include "indexers/active_indexer.h"
 #include "support/u16.h"
 #include "win32/wsearch_peer_session.h"
 

@@ -1,5 +1,5 @@
 #include "core/utf.h"
-#include "query/query_parser.h"
+#include "match/query_parser.h"
 #include "tools/cli/cli.h"
 
 CLI_COMMAND(cli_classify, "classify", "classify TEXT [--scope FOLDER]") {

@@ -8,7 +8,7 @@
 
 #include "core/arena.h"
 #include "core/utf.h"
-#include "query/line_filter.h"
+#include "match/line_filter.h"
 #include "tools/cli/cli.h"
 
 namespace {

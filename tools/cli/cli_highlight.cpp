@@ -1,5 +1,5 @@
 #include "core/utf.h"
-#include "query/highlight.h"
+#include "match/highlight.h"
 #include "tools/cli/cli.h"
 #include "tools/cli/cli_ranges.h"
 

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "query/pipeline_sources.h"
-#include "query/workers.h"
+#include "search/pipeline_sources.h"
+#include "search/workers.h"
 #include "store/options.h"
 #include "tools/cli/cli.h"
 #include "ui/fonts.h"

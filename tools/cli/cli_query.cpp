@@ -9,9 +9,9 @@
 #include "app/wiring.h"
 #include "indexers/everything_client.h"
 #include "sources/app_index.h"
-#include "query/indexer_backend.h"
-#include "query/pipeline.h"
-#include "query/query_cache.h"
+#include "indexers/active_indexer.h"
+#include "search/pipeline.h"
+#include "search/query_cache.h"
 #include "store/options.h"
 #include "tools/cli/cli.h"
 
@@ -62,7 +62,6 @@ CLI_COMMAND(cli_query, "query", "query TEXT [--scope FOLDER]") {
     // (here on this thread, where the launcher builds it in the background).
     wiring_join_all();
     options_load();
-    indexer_backend_select(options_indexer());
     app_index_build();
     Arena* arena = arena_create(64 * 1024);
     if (!arena) {

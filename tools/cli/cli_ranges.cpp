@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/utf.h"
-#include "query/fuzzy.h"
+#include "match/fuzzy.h"
 #include "tools/cli/cli.h"
 
 std::string cli_format_ranges(const MatchRange* ranges, int32_t count) {

@@ -3,6 +3,6 @@
 #include <cstdint>
 #include <string>
 
-#include "query/fuzzy.h"
+#include "match/fuzzy.h"
 
 std::string cli_format_ranges(const MatchRange* ranges, int32_t count);

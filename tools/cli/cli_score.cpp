@@ -2,7 +2,7 @@
 #include <cstdlib>
 
 #include "core/utf.h"
-#include "query/fuzzy.h"
+#include "match/fuzzy.h"
 #include "tools/cli/cli.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "query/pipeline.h"
+#include "search/pipeline.h"
 
 #include <algorithm>
 
@@ -7,12 +7,13 @@
 #include "core/row.h"
 #include "core/text.h"
 #include "platform/platform.h"
-#include "query/cache_generation.h"
-#include "query/fuzzy.h"
-#include "query/indexer_backend.h"
-#include "query/pipeline_sources.h"
-#include "query/query_cache.h"
-#include "query/query_parser.h"
+#include "core/generation.h"
+#include "match/fuzzy.h"
+#include "platform/row_files.h"
+#include "indexers/active_indexer.h"
+#include "search/pipeline_sources.h"
+#include "search/query_cache.h"
+#include "match/query_parser.h"
 #include "sources/settings_catalog.h"
 #include "store/history.h"
 #include "store/options.h"

@@ -5,8 +5,8 @@
 #include "core/row.h"
 #include "core/selftest.h"
 #include "core/text.h"
-#include "query/pipeline.h"
-#include "query/query_cache.h"
+#include "search/pipeline.h"
+#include "search/query_cache.h"
 
 SELFTEST_CHECK(check_pipeline_settings_and_cache, "search pipeline answers from the catalog and the cache") {
     Arena* a = arena_create(64 * 1024);

@@ -1,11 +1,11 @@
-#include "query/query_cache.h"
+#include "search/query_cache.h"
 
 #include <mutex>
 
 #include "core/arena.h"
 #include "core/row.h"
 #include "core/text.h"
-#include "query/cache_generation.h"
+#include "core/generation.h"
 #include "store/history.h"
 #include "store/pins.h"
 
@@ -21,7 +21,8 @@ struct CacheSlot {
     uint64_t stamp;  // smallest = least recently used
 };
 
-// Guarded by the history lock.
+// The cache's own lock: both lanes look up and store, the window thread flushes.
+std::mutex g_lock;
 CacheSlot g_slots[kCacheSlots];
 uint64_t g_stamp = 0;
 
@@ -36,28 +37,19 @@ void slot_clear(CacheSlot& slot) {
     rowlist_init(&slot.rows, slot.arena);
 }
 
-// A flush comes when the window hides (and when an option changes what a search returns): the
-// slots' memory goes back too, so the idle launcher does not keep a block for every query typed.
-void flush_locked() {
+void release_slots() {
+    std::lock_guard<std::mutex> lock(g_lock);
     for (CacheSlot& slot : g_slots) {
         arena_destroy(slot.arena);
         slot = CacheSlot{};
     }
-    history_unload_locked();
 }
-
-void flush_hook() { cache_flush(); }
-
-// The stores that must drop every cached result (the uncapped option) reach the cache here.
-struct FlushHookInstaller {
-    FlushHookInstaller() { query_cache_flush_hook.store(flush_hook, std::memory_order_release); }
-} g_flush_hook_installer;
 
 }  // namespace
 
 int cache_lookup(const char16_t* key, RowList* out) {
     if (!key || !out) return 0;
-    std::lock_guard<std::mutex> lock(history_lock());
+    std::lock_guard<std::mutex> lock(g_lock);
     const uint32_t current = cache_generation();
     for (CacheSlot& slot : g_slots) {
         // A stale slot stays until a store reuses it; a current one of the same key may follow.
@@ -79,7 +71,7 @@ void cache_store_as(const char16_t* key, const RowList* rows, uint32_t generatio
     if (!key || !rows) return;
     size_t len = text_len(key);
     if (len > static_cast<size_t>(kCacheKeyMax) || rows->count > kCacheRowsMax) return;
-    std::lock_guard<std::mutex> lock(history_lock());
+    std::lock_guard<std::mutex> lock(g_lock);
     // A result computed under an older generation would never be returned: it must not take a
     // slot, nor replace a current result of its key.
     if (generation != cache_generation()) return;
@@ -131,10 +123,10 @@ void cache_store_as(const char16_t* key, const RowList* rows, uint32_t generatio
 void cache_invalidate() { cache_generation_bump(); }
 
 void cache_flush() {
-    {
-        std::lock_guard<std::mutex> lock(history_lock());
-        flush_locked();
-    }
+    // The slots' memory goes back, so the idle launcher does not keep a block for every query
+    // typed; so does the history's, which is read again by the next search that needs it.
+    release_slots();
+    history_unload();
     // The pins are read again too: a change the file's time and size do not show is seen then.
     pins_shared_drop();
     // A result computed before the flush must not be stored as if it were computed after it.
@@ -142,17 +134,13 @@ void cache_flush() {
 }
 
 void cache_free() {
-    std::lock_guard<std::mutex> lock(history_lock());
-    for (CacheSlot& slot : g_slots) {
-        arena_destroy(slot.arena);
-        slot = CacheSlot{};
-    }
-    history_free_locked();
+    release_slots();
+    history_free();
     pins_shared_drop();
 }
 
 int32_t cache_used_slots() {
-    std::lock_guard<std::mutex> lock(history_lock());
+    std::lock_guard<std::mutex> lock(g_lock);
     int32_t n = 0;
     for (const CacheSlot& slot : g_slots) n += slot.key ? 1 : 0;
     return n;

@@ -1,4 +1,4 @@
-#include "query/pipeline_sources.h"
+#include "search/pipeline_sources.h"
 
 namespace {
 // The sources' modules put their entry points here as they join the build.

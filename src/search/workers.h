@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/generation.h"
+
 struct RowList;
 
 constexpr int32_t kRequestTextCap = 1024;   // at most 1023 units
@@ -44,14 +46,6 @@ void apps_filter_request(std::string_view text);
 // they are built on the fast lane, never on the window thread); wakes the fast lane only.
 void tool_rows_request(int32_t tool, std::string_view text);
 SearchRequest read_request();
-
-// The newest generation, a fresh one, and an increment that makes every pending result useless
-// (the window does that when it opens a menu or switches views).
-int32_t search_generation_newest();
-int32_t search_generation_next();
-// 1 when generation is non-zero and is not the newest, or shutdown has begun. Generation 0 (a
-// search run directly, outside the lanes) is never stale.
-int is_stale(int32_t generation);
 
 // Frees a posted result: the list record lives inside its own arena.
 void result_destroy(RowList* list);

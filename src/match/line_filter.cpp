@@ -1,4 +1,4 @@
-#include "query/line_filter.h"
+#include "match/line_filter.h"
 
 #include <algorithm>
 #include <bit>
@@ -7,8 +7,8 @@
 #include "core/arena.h"
 #include "core/text.h"
 #include "core/utf.h"
-#include "query/accent_fold.h"
-#include "query/fuzzy.h"
+#include "match/accent_fold.h"
+#include "match/fuzzy.h"
 
 static_assert(std::endian::native == std::endian::little, "the sort keys load bytes as little-endian words");
 

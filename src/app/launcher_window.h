@@ -1,4 +1,4 @@
-// The application shell: the launcher window, its placement, the global hotkey, the tray icon and
+// The launcher window's state: the window, its placement, the global hotkey, the tray icon and
 // the state they share. Implemented in the *_win32.cpp files of this folder; the rules they apply
 // are portable (placement.h, hotkey_press.h, focus_rules.h). Window thread only.
 #pragma once

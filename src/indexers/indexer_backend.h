@@ -1,6 +1,6 @@
-// The active file indexer: Windows Search (id 1) or Everything (id 0, the OptionsIndexer numbers),
-// chosen from the indexer option. The search workers read the active record while the window
-// thread may switch it.
+// What a file indexer offers the search: one record of operations per indexer, Windows Search (id 1)
+// and Everything (id 0, the OptionsIndexer numbers). The search layer picks the active one from the
+// indexer option (indexers/active_indexer.h).
 #pragma once
 #include <cstdint>
 
@@ -28,14 +28,5 @@ struct IndexerBackend {
                                       RowList* out, int32_t generation);
 };
 
-
 extern const IndexerBackend kWindowsSearchBackend;
 extern const IndexerBackend kEverythingBackend;
-
-// Never null; Windows Search until something else is selected.
-const IndexerBackend* indexer_backend();
-// Selects the record for the indexer option and moves the cache generation on.
-void indexer_backend_select(int32_t id);
-// Makes backend the active record (null: Windows Search) and returns the previous one; tests use
-// it to put an indexer of their own in place.
-const IndexerBackend* indexer_backend_install(const IndexerBackend* backend);

@@ -1,11 +1,11 @@
-#include "query/fuzzy.h"
+#include "match/fuzzy.h"
 
 #include <cstddef>
 #include <cstring>
 
 #include "core/arena.h"
 #include "core/text.h"
-#include "query/accent_fold.h"
+#include "match/accent_fold.h"
 
 // Both texts are folded unit by unit while they are compared, so no folded copies are made. The
 // only temporary memory is the failure table of the linear-time search used for long queries; it

@@ -1,4 +1,4 @@
-#include "actions/drag_drop.h"
+#include "ui/drag_drop.h"
 
 #include "core/row.h"
 #include "platform/platform.h"

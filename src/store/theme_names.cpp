@@ -1,4 +1,4 @@
-#include "ui/theme_names.h"
+#include "store/theme_names.h"
 
 #include "core/text.h"
 

@@ -9,8 +9,8 @@
 #include <new>
 #include <string>
 
-#include "actions/drag_drop.h"
-#include "actions/drag_drop_win32.h"
+#include "ui/drag_drop.h"
+#include "ui/drag_drop_win32.h"
 #include "actions/shell_actions.h"
 #include "core/row.h"
 #include "ui/main_view.h"

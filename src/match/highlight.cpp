@@ -1,10 +1,10 @@
-#include "query/highlight.h"
+#include "match/highlight.h"
 
 #include <cstring>
 
 #include "core/arena.h"
 #include "core/text.h"
-#include "query/query_parser.h"
+#include "match/query_parser.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include "core/arena.h"
 #include "core/selftest.h"
 #include "core/text.h"
-#include "query/fuzzy.h"
-#include "query/highlight.h"
-#include "query/query_parser.h"
+#include "match/fuzzy.h"
+#include "match/highlight.h"
+#include "match/query_parser.h"
 
 SELFTEST_CHECK(check_fuzzy_tiers, "fuzzy matcher ranks exact, prefix, word, substring and scattered hits") {
     uint64_t before = arena_used(scratch_arena());

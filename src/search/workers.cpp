@@ -1,4 +1,4 @@
-#include "query/workers.h"
+#include "search/workers.h"
 
 #include <atomic>
 #include <chrono>
@@ -9,15 +9,16 @@
 
 #include "core/arena.h"
 #include "core/auto_event.h"
+#include "core/generation.h"
 #include "core/row.h"
 #include "core/text.h"
 #include "core/utf.h"
 #include "platform/platform.h"
-#include "query/indexer_backend.h"
-#include "query/pipeline.h"
-#include "query/pipeline_sources.h"
-#include "query/query_parser.h"
-#include "query/result_messages.h"
+#include "indexers/active_indexer.h"
+#include "search/pipeline.h"
+#include "search/pipeline_sources.h"
+#include "match/query_parser.h"
+#include "search/result_messages.h"
 #include "store/options.h"
 
 namespace {
@@ -37,8 +38,6 @@ struct Lane {
 
 std::mutex g_request_lock;
 SearchRequest g_request{};
-std::atomic<int32_t> g_generation{0};
-std::atomic<bool> g_shutdown{false};
 
 // Owned by the window thread (start, stop and the request functions).
 std::shared_ptr<Lane> g_fast;
@@ -49,11 +48,10 @@ std::atomic<bool> g_slow_available{false};
 int g_fail_thread_start = 0;
 std::atomic<int> g_threads_alive{0};
 
-bool leaving(const Lane& lane) {
-    return g_shutdown.load(std::memory_order_acquire) || lane.leave.load(std::memory_order_acquire);
-}
+// Set for every lane when the lanes stop (an abandoned lane keeps its own).
+bool leaving(const Lane& lane) { return lane.leave.load(std::memory_order_acquire); }
 
-bool newest(int32_t generation) { return g_generation.load(std::memory_order_acquire) == generation; }
+bool newest(int32_t generation) { return search_generation_newest() == generation; }
 
 RowList* new_list(Arena* arena) {
     auto* list = arena_new_array<RowList>(arena, 1);
@@ -209,7 +207,7 @@ void stop_lane(std::shared_ptr<Lane>& lane, std::thread& thread) {
 
 void workers_start() {
     if (g_fast || g_slow) return;
-    g_shutdown.store(false, std::memory_order_release);
+    search_generations_open();
     g_fast = start_lane(fast_lane_main, g_fast_thread, 1);
     g_slow = start_lane(slow_lane_main, g_slow_thread, 2);
     g_slow_available.store(g_slow != nullptr, std::memory_order_release);
@@ -217,7 +215,7 @@ void workers_start() {
 }
 
 void workers_stop() {
-    g_shutdown.exchange(true, std::memory_order_acq_rel);
+    search_generations_close();
     for (Lane* lane : {g_fast.get(), g_slow.get()}) {
         if (!lane) continue;
         lane->leave.store(true, std::memory_order_release);
@@ -276,15 +274,6 @@ void tool_rows_request(int32_t tool, std::string_view text) {
 SearchRequest read_request() {
     std::lock_guard<std::mutex> lock(g_request_lock);
     return g_request;
-}
-
-int32_t search_generation_newest() { return g_generation.load(std::memory_order_acquire); }
-
-int32_t search_generation_next() { return g_generation.fetch_add(1, std::memory_order_acq_rel) + 1; }
-
-int is_stale(int32_t generation) {
-    if (generation == 0) return 0;
-    return (!newest(generation) || g_shutdown.load(std::memory_order_acquire)) ? 1 : 0;
 }
 
 void result_destroy(RowList* list) {

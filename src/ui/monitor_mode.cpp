@@ -1,4 +1,4 @@
-#include "app/monitor_mode.h"
+#include "ui/monitor_mode.h"
 
 #include "store/options.h"
 

@@ -1,10 +1,10 @@
-#include "query/query_parser.h"
+#include "match/query_parser.h"
 
 #include <cstring>
 
 #include "core/arena.h"
 #include "core/text.h"
-#include "sources/tools_table.h"
+#include "match/tool_words.h"
 
 namespace {
 

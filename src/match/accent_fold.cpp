@@ -1,4 +1,4 @@
-#include "query/accent_fold.h"
+#include "match/accent_fold.h"
 
 #include "core/arena.h"
 #include "core/text.h"

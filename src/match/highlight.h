@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "query/fuzzy.h"
+#include "match/fuzzy.h"
 
 // Cuts the query into tokens, skips command and filter words, and returns the merged (sorted,
 // disjoint) ranges of every token's match in text; at most capacity ranges.
