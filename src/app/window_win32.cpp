@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "query/result_messages.h"
 #include "query/workers.h"
+#include "ui/a11y_uia_win32.h"
 #include "ui/keys.h"
 #include "ui/main_view.h"
 #include "ui/menu_layer.h"
@@ -114,6 +115,7 @@ void on_paint(HWND hwnd) {
     ui_frame_end(ctx);
     render(dc, w, h, s.active);
     EndPaint(hwnd, &ps);
+    a11y_uia_after_frame(hwnd);  // nothing until a screen reader asked for the provider
     if (s.visible) diag_painted();
     after_view_input();
     const bool ran = run_pending_action();
@@ -156,8 +158,14 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
     switch (msg) {
         case WM_DESTROY:
+            a11y_uia_window_destroyed(hwnd);
             PostQuitMessage(0);
             return 0;
+        case WM_GETOBJECT: {
+            LRESULT reply = 0;
+            if (a11y_uia_get_object(hwnd, wp, lp, &reply)) return reply;
+            break;
+        }
         case WM_ACTIVATE:
             on_activate(LOWORD(wp), reinterpret_cast<HWND>(lp));
             return 0;
