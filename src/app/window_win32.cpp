@@ -21,6 +21,8 @@
 #include "ui/metrics.h"
 #include "ui/renderer.h"
 #include "ui/renderer_win32.h"
+#include "ui/fonts.h"
+#include "ui/system_look.h"
 #include "uicore/uicore.h"
 
 namespace {
@@ -161,6 +163,15 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             a11y_uia_window_destroyed(hwnd);
             PostQuitMessage(0);
             return 0;
+        case WM_SETTINGCHANGE:
+        case WM_THEMECHANGED: {
+            // High contrast turned on or off, or the text size changed: followed at once.
+            const SystemLookChange c = system_look_refresh();
+            if (c.text_scale) fonts_create();  // remakes the style as well
+            else if (c.palette) style_apply(ui_ctx());
+            if (c.palette || c.text_scale) invalidate();
+            break;
+        }
         case WM_GETOBJECT: {
             LRESULT reply = 0;
             if (a11y_uia_get_object(hwnd, wp, lp, &reply)) return reply;
