@@ -39,6 +39,7 @@
 #include "ui/palette.h"
 #include "ui/renderer.h"
 #include "ui/renderer_win32.h"
+#include "ui/system_look.h"
 #include "ui/text_measure.h"
 #include "ui/view_shell.h"
 
@@ -155,6 +156,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     metrics_width_set(options_ui_width());
     metrics_rows_set(options_ui_rows());
     theme_set(options_theme());
+    system_look_refresh();  // Windows' high contrast and text size
     fonts_create();
 
     if (cl.selftest) return run_selftest();

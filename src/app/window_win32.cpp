@@ -14,12 +14,15 @@
 #include "platform/platform.h"
 #include "search/result_messages.h"
 #include "search/workers.h"
+#include "ui/a11y_uia_win32.h"
 #include "ui/keys.h"
 #include "ui/main_view.h"
 #include "ui/menu_layer.h"
 #include "ui/metrics.h"
 #include "ui/renderer.h"
 #include "ui/renderer_win32.h"
+#include "ui/fonts.h"
+#include "ui/system_look.h"
 #include "uicore/uicore.h"
 
 namespace {
@@ -114,6 +117,7 @@ void on_paint(HWND hwnd) {
     ui_frame_end(ctx);
     render(dc, w, h, s.active);
     EndPaint(hwnd, &ps);
+    a11y_uia_after_frame(hwnd);  // nothing until a screen reader asked for the provider
     if (s.visible) diag_painted();
     after_view_input();
     const bool ran = run_pending_action();
@@ -156,8 +160,23 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
     switch (msg) {
         case WM_DESTROY:
+            a11y_uia_window_destroyed(hwnd);
             PostQuitMessage(0);
             return 0;
+        case WM_SETTINGCHANGE:
+        case WM_THEMECHANGED: {
+            // High contrast turned on or off, or the text size changed: followed at once.
+            const SystemLookChange c = system_look_refresh();
+            if (c.text_scale) fonts_create();  // remakes the style as well
+            else if (c.palette) style_apply(ui_ctx());
+            if (c.palette || c.text_scale) invalidate();
+            break;
+        }
+        case WM_GETOBJECT: {
+            LRESULT reply = 0;
+            if (a11y_uia_get_object(hwnd, wp, lp, &reply)) return reply;
+            break;
+        }
         case WM_ACTIVATE:
             on_activate(LOWORD(wp), reinterpret_cast<HWND>(lp));
             return 0;

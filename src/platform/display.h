@@ -20,9 +20,21 @@ struct DisplayMonitor {
     uint32_t dpi = 96;  // effective DPI (96 when the system cannot say)
 };
 
+// Windows' high-contrast setting and the system colours a high-contrast theme is made of, each a
+// GDI colour value (r | g << 8 | b << 16).
+struct SystemColors {
+    bool high_contrast = false;
+    uint32_t window = 0, window_text = 0, highlight = 0, highlight_text = 0, gray_text = 0, hot_light = 0;
+};
+
 class Display {
 public:
     virtual ~Display() = default;
+    // SPI_GETHIGHCONTRAST and GetSysColor; false when the setting cannot be read.
+    virtual bool system_colors(SystemColors& out) {
+        out = SystemColors{};
+        return false;
+    }
     // Every monitor in enumeration order; a monitor whose information cannot be read is still
     // listed (info_ok false) so that the numbers of the others stay what the system counts.
     virtual void monitors(std::vector<DisplayMonitor>& out) = 0;

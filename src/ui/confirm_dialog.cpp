@@ -43,6 +43,8 @@ struct Dialog {
     bool enter;        // Enter was pressed since the last frame
     ConfirmButton highlight;
     int last_over;     // the button under the pointer in the last frame, -1 for none
+    UiRect bounds;     // the popup and its buttons in the last frame
+    UiRect buttons[2];
 };
 
 Dialog g_dialog{};
@@ -119,6 +121,15 @@ void confirm_close() {
 
 ConfirmButton confirm_highlight() { return g_dialog.highlight; }
 
+int32_t confirm_current_kind() { return view_state().dialog_open ? g_dialog.row.kind : -1; }
+UiRect confirm_bounds() { return g_dialog.bounds; }
+UiRect confirm_button_bounds(ConfirmButton button) { return g_dialog.buttons[button == kConfirmYes ? 0 : 1]; }
+void confirm_press_request(ConfirmButton button) {
+    if (!view_state().dialog_open) return;
+    g_dialog.highlight = button;
+    g_dialog.enter = true;
+}
+
 bool confirm_key(int vk, int mods) {
     if (!view_state().dialog_open) return false;
     ConfirmButton& h = g_dialog.highlight;
@@ -181,6 +192,8 @@ void confirm_frame(UiContext* ctx) {
     const int widths[2] = {column, column};
     ui_row_set(ctx, 2, widths, scale(34));
     const UiRect cells[2] = {ui_cell_next(ctx), ui_cell_next(ctx)};
+    g_dialog.bounds = popup;
+    g_dialog.buttons[0] = cells[0], g_dialog.buttons[1] = cells[1];
     // The pointer highlights the button it moves onto; a key moves the highlight away again.
     int over = -1;
     for (int i = 0; i < 2; ++i)

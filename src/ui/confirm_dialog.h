@@ -24,3 +24,10 @@ void confirm_frame(UiContext* ctx);
 // The question and detail shown for a kind (null for kinds without a dialog).
 const char* confirm_question(int32_t kind);
 const char* confirm_detail(int32_t kind);
+// For the accessibility tree: the open dialog's row kind (-1 when closed), the popup's and a
+// button's bounds in the last frame, and a press of a button asked for by an automation client
+// (it acts in the next frame, as Enter on the highlighted button does).
+int32_t confirm_current_kind();
+UiRect confirm_bounds();
+UiRect confirm_button_bounds(ConfirmButton button);
+void confirm_press_request(ConfirmButton button);

@@ -6,6 +6,7 @@
 #include "ui/fonts.h"
 #include "ui/gdi_tally.h"
 #include "ui/metrics.h"
+#include "ui/system_look.h"
 #include "ui/renderer.h"
 #include "ui/text_measure.h"
 
@@ -26,7 +27,8 @@ bool equal_ci_ascii(const wchar_t* a, const wchar_t* b) {
 }
 
 HFONT font_create(int points, const wchar_t* face) {
-    int height = -MulDiv(points, dpi_current(), 72);
+    // Windows' text size scales every font (system_look.h).
+    int height = -MulDiv(points * text_scale(), dpi_current(), 72 * 100);
     HFONT font = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                              CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
     if (font) gdi_tally_made();

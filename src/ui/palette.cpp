@@ -20,6 +20,8 @@ constexpr Palette kHighContrast = {{
 }};
 
 int g_theme = kThemeDark;
+Palette g_system{};
+bool g_system_set = false;
 
 }  // namespace
 
@@ -33,4 +35,9 @@ const Palette& palette_of(int theme) {
 
 void theme_set(int theme) { g_theme = (theme >= kThemeDark && theme <= kThemeHighContrast) ? theme : kThemeDark; }
 int theme_current() { return g_theme; }
-const Palette& palette() { return palette_of(g_theme); }
+const Palette& palette() { return g_system_set ? g_system : palette_of(g_theme); }
+void palette_system_set(const Palette* p) {
+    g_system_set = p != nullptr;
+    if (p) g_system = *p;
+}
+bool palette_system_active() { return g_system_set; }

@@ -34,7 +34,10 @@ const Palette& palette_of(int theme);  // an unknown theme number gives dark
 // The current theme (0 dark, 1 light, 2 high contrast); window thread only.
 void theme_set(int theme);
 int theme_current();
-const Palette& palette();
+const Palette& palette();  // the system's high-contrast palette while one is set
+// Windows' high-contrast colours override the chosen theme while set; null drops them.
+void palette_system_set(const Palette* p);
+bool palette_system_active();
 inline UiColor palette_color(int slot) { return palette().slot[slot & (kPaletteSlots - 1)]; }
 
 // GDI colour value r | g << 8 | b << 16.

@@ -14,6 +14,7 @@
 #include "ui/main_view.h"
 #include "ui/metrics.h"
 #include "ui/palette.h"
+#include "ui/system_look.h"
 #include "ui/text_fit.h"
 #include "ui/text_measure.h"
 #include "ui/view_draw.h"
@@ -201,9 +202,11 @@ void draw_row(UiContext* ctx, ViewState& s, const Row& row, int index, UiRect r,
         view_draw_hooks().draw_option_widget(ctx, &row, index, r);
 
     const bool flagged = s.view == kViewOptions && row.state == 1;
-    const UiColor title_color = palette_color(flagged ? kSlotWarning : kSlotText);
-    const UiColor sub_color = palette_color(flagged ? kSlotWarningDim : kSlotDim);
-    const UiColor match = palette_color(kSlotMatch);
+    UiColor title_color = palette_color(flagged ? kSlotWarning : kSlotText);
+    UiColor sub_color = palette_color(flagged ? kSlotWarningDim : kSlotDim);
+    UiColor match = palette_color(kSlotMatch);
+    // Windows' high contrast: the selected row's text is in the highlight-text colour, whole.
+    if (palette_system_active() && index == list.selection) title_color = sub_color = match = system_selected_text();
     int avail = r.w - scale(44) - scale(16);
     if (s.view == kViewOptions && !s.menu.open && view_draw_hooks().option_widget_width)
         avail -= view_draw_hooks().option_widget_width(&row);

@@ -46,7 +46,7 @@ first_row_is_bluetooth() {
 
 # --- the window procedure's own tests, which need a display ---------------------------------------
 if [ -n "${4:-}" ]; then
-  if KESTRUNE_REQUIRE_WINDOW=1 "$WINE_RUN" --prefix="$WINEPREFIX" "$4" --gtest_filter='ShellWindow.*' --gtest_brief=1 \
+  if KESTRUNE_REQUIRE_WINDOW=1 "$WINE_RUN" --prefix="$WINEPREFIX" "$4" --gtest_filter='ShellWindow.*:A11yWindow.*' --gtest_brief=1 \
       >"$X_TMP/unit.log" 2>&1 && ! grep -q SKIPPED "$X_TMP/unit.log"; then
     pass "window procedure tests ($(grep -o '[0-9]* tests\? from' "$X_TMP/unit.log" | head -1 | cut -d' ' -f1) tests)"
   else

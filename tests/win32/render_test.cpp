@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "platform/win32/win32_platform.h"
 #include "ui/fonts.h"
+#include "ui/system_look.h"
 #include "ui/metrics.h"
 #include "ui/palette.h"
 #include "ui/renderer.h"
@@ -242,3 +245,54 @@ TEST(Dpi, LookupsGiveUsableValues) {
 }
 
 }  // namespace
+
+// Windows' high contrast: the system colours (set here with SetSysColors, as a high-contrast
+// scheme sets them) read through the display capability become the frame's background and text.
+// Wine 8 reports the high-contrast switch itself as always off (SPI_SETHIGHCONTRAST fails), so
+// the switch is taken as on here and the colours are the system's own.
+TEST_F(GdiFrame, HighContrastPaintsWithTheSystemColours) {
+    const int ids[] = {COLOR_WINDOW, COLOR_WINDOWTEXT, COLOR_HIGHLIGHT, COLOR_HIGHLIGHTTEXT, COLOR_GRAYTEXT, COLOR_HOTLIGHT};
+    COLORREF saved[6];
+    for (int i = 0; i < 6; ++i) saved[i] = GetSysColor(ids[i]);
+    const COLORREF scheme[6] = {RGB(0, 0, 0x60), RGB(0xff, 0xff, 0x40), RGB(0x20, 0xc0, 0x20), RGB(0, 0, 0), RGB(0x90, 0x90, 0x90), RGB(0xff, 0x80, 0)};
+    ASSERT_TRUE(SetSysColors(6, ids, scheme));
+
+    SystemColors c;
+    ASSERT_TRUE(win32_display()->system_colors(c));
+    std::printf("[ a11y ] SPI_GETHIGHCONTRAST here: %s\n", c.high_contrast ? "on" : "off");
+    EXPECT_EQ(c.window, uint32_t(RGB(0, 0, 0x60)));
+    EXPECT_EQ(c.window_text, uint32_t(RGB(0xff, 0xff, 0x40)));
+    EXPECT_EQ(c.hot_light, uint32_t(RGB(0xff, 0x80, 0)));
+    c.high_contrast = true;
+    const Palette p = palette_from_system_colors(c);
+    palette_system_set(&p);
+    style_apply(ctx);
+
+    Target target(kW, kH);
+    ASSERT_TRUE(target.ok());
+    build([&] { ui_text_at(ctx, font_medium(), "Notepad", -1, ui_vec(10, 10), ctx->style->colors[UI_COLOR_TEXT]); });
+    render(target.dc(), kW, kH, true);
+    const UiColor window{0, 0, 0x60, 255}, text{0xff, 0xff, 0x40, 255};
+    EXPECT_EQ(target.at(2, 2), window);
+    EXPECT_EQ(target.at(kW - 3, kH - 3), window);
+    int text_pixels = 0;
+    for (int y = 10; y < 40; ++y)
+        for (int x = 10; x < 100; ++x) text_pixels += target.at(x, y) == text;
+    EXPECT_GT(text_pixels, 20) << "the title is drawn in the window text colour";
+
+    palette_system_set(nullptr);
+    style_apply(ctx);
+    SetSysColors(6, ids, saved);
+}
+
+// Windows' text size makes every font larger, capped where the rows still hold the text.
+TEST_F(GdiFrame, TextSizeScalesTheFonts) {
+    const int normal = text_height(font_medium());
+    text_scale_set(150);
+    fonts_create();
+    const int large = text_height(font_medium());
+    text_scale_set(100);
+    fonts_create();
+    EXPECT_NEAR(large, normal * 3 / 2, 2);
+    EXPECT_LE(large + text_height(font_small()) * 3 / 2, kRowHeight) << "title and subtitle fit a row";
+}

@@ -67,6 +67,11 @@ class FakeDisplay : public Display {
 public:
     FakeDisplay();
     void monitors(std::vector<DisplayMonitor>& out) override;
+    bool system_colors(SystemColors& out) override {
+        out = colors;
+        return true;
+    }
+    SystemColors colors;  // high contrast off unless a test turns it on
 
     // n monitors side by side, each 1920x1080 with a 40-pixel task bar, named \\.\DISPLAY1 and on;
     // the first is primary.

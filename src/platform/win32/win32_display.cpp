@@ -50,6 +50,20 @@ BOOL CALLBACK collect(HMONITOR mon, HDC, LPRECT, LPARAM lp) {
 
 class Win32Display : public Display {
 public:
+    bool system_colors(SystemColors& out) override {
+        out = SystemColors{};
+        HIGHCONTRASTW hc{};
+        hc.cbSize = sizeof hc;
+        if (!SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof hc, &hc, 0)) return false;
+        out.high_contrast = (hc.dwFlags & HCF_HIGHCONTRASTON) != 0;
+        out.window = GetSysColor(COLOR_WINDOW);
+        out.window_text = GetSysColor(COLOR_WINDOWTEXT);
+        out.highlight = GetSysColor(COLOR_HIGHLIGHT);
+        out.highlight_text = GetSysColor(COLOR_HIGHLIGHTTEXT);
+        out.gray_text = GetSysColor(COLOR_GRAYTEXT);
+        out.hot_light = GetSysColor(COLOR_HOTLIGHT);
+        return true;
+    }
     void monitors(std::vector<DisplayMonitor>& out) override {
         out.clear();
         EnumDisplayMonitors(nullptr, nullptr, collect, reinterpret_cast<LPARAM>(&out));
