@@ -7,7 +7,7 @@
 
 #include "core/row.h"
 #include "platform/fake/fake_world.h"
-#include "query/workers.h"
+#include "search/workers.h"
 #include "ui/a11y_model.h"
 #include "ui/fake_text_measure.h"
 #include "ui/main_view.h"

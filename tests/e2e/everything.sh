@@ -133,7 +133,8 @@ if wait_until 90 bash -c "xdotool search --name '^Kestrune\$' >/dev/null"; then
   sleep 1
   xdotool windowfocus --sync "$MAIN"
   xdotool type --delay 20 zzqqnothing
-  two_rows() { win_shot && [ "$(title_text 1)" -gt 20 ] && [ "$(title_text 2)" -lt 5 ]; }
+  # The two rows that lead on, then the web search that ends every list.
+  two_rows() { win_shot && [ "$(title_text 1)" -gt 20 ] && [ "$(title_text 2)" -gt 20 ] && [ "$(title_text 3)" -lt 5 ]; }
   check "two rows lead on when Everything is not running" wait_until 15 two_rows
   [ -n "${KESTRUNE_E2E_KEEP:-}" ] && cp "$X_TMP/w.png" "$KESTRUNE_E2E_KEEP/everything_gone.png"
   xdotool key Down Return

@@ -169,8 +169,10 @@ if [ -n "${5:-}" ]; then
   app_then_guidance() {
     win_shot && [ "$(band 0 "$MATCH")" -gt 40 ] &&
       [ "$(band 1 "$MATCH")" -lt 5 ] && [ "$(band 1 "$TEXT")" -gt 20 ] &&
-      [ "$(band 2 "$MATCH")" -lt 5 ] && [ "$(band 2 "$TEXT")" -gt 20 ] && [ "$(band 3 "$TEXT")" -lt 5 ]
+      [ "$(band 2 "$MATCH")" -lt 5 ] && [ "$(band 2 "$TEXT")" -gt 20 ] &&
+      [ "$(band 3 "$MATCH")" -lt 5 ] && [ "$(band 3 "$TEXT")" -gt 20 ] && [ "$(band 4 "$TEXT")" -lt 5 ]
   }
+  # (the fourth row is the web search that ends every list)
   check "the app is listed first, the guidance rows below it" wait_until 15 app_then_guidance
   [ -n "${KESTRUNE_E2E_KEEP:-}" ] && cp "$X_TMP/w.png" "$KESTRUNE_E2E_KEEP/app_then_guidance.png"
   xdotool key Return
@@ -246,9 +248,12 @@ fi
 # (Last in this copy's life: after a hotkey hide, wine without a window manager may leave the window
 # mapped on the X screen for a while, which would confuse the checks of what is shown.)
 if ! exited "$first"; then
-  show_with_hotkey
+  # Shown and holding the X focus before the hotkey goes down; on a loaded machine the show after the
+  # second copy's question can take longer than one wait, and focusing an unmapped window fails.
+  in_front() { is_viewable "$MAIN" && xdotool windowfocus --sync "$MAIN" 2>/dev/null; }
+  for try in 1 2 3; do in_front && break; show_with_hotkey; done
+  check "shown and in front before the hotkey is held" in_front
   before=$(hides)
-  xdotool windowfocus --sync "$MAIN"
   xdotool keydown alt keydown space; sleep 1.5
   check "held in front, the window stays while the keys are down" hides_are "$before"
   xdotool keyup space; sleep 0.2; xdotool keyup alt

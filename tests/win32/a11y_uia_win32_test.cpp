@@ -11,13 +11,13 @@
 #include <memory>
 #include <string>
 
-#include "app/shell.h"
+#include "app/launcher_window.h"
 #include "core/row.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_platform.h"
-#include "query/result_messages.h"
-#include "query/workers.h"
+#include "search/result_messages.h"
+#include "search/workers.h"
 #include "store/options.h"
 #include "ui/a11y_model.h"
 #include "ui/a11y_uia_win32.h"
