@@ -96,6 +96,7 @@ scope_is 'C:\Windows\System32\' 'System32\' --in 'C:\Windows\'
 scope_is 'C:\Windows\' '\Windows\' --in 'C:\Windows\System32\'
 "${CLI[@]}" scope 'no such folder\' --in 'C:\' >/dev/null 2>&1 && { echo "FAIL: a missing folder entered a scope"; fail=1; }
 "${CLI[@]}" scope 'Windows' --in 'C:\' >/dev/null 2>&1 && { echo "FAIL: a text without a separator entered a scope"; fail=1; }
-got=$("${CLI[@]}" scope 'c:\windows' --repeat 200 | tr -d '\r' | grep -c '^time')
-[[ "$got" == 1 ]] || { echo "FAIL: --repeat reports no time"; fail=1; }
+out=$("${CLI[@]}" scope 'c:\windows' --repeat 200; echo "exit $?")
+got=$(printf '%s\n' "$out" | tr -d '\r' | grep -c '^time')
+[[ "$got" == 1 ]] || { printf 'FAIL: --repeat reports no time\n  got: %q\n' "$out"; fail=1; }
 exit $fail

@@ -16,5 +16,9 @@ int wmain(int argc, wchar_t** argv) {
     _setmode(_fileno(stdin), _O_BINARY);
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.push_back(utf16_to_utf8(from_wide(argv[i], wcslen(argv[i]))));
-    return cli_run(args);
+    const int code = cli_run(args);
+    // Scripts read what was printed: hand it over before the runtime's exit-time teardown.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    return code;
 }
