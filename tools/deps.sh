@@ -11,7 +11,7 @@ fi
 if [ ${#want[@]} -eq 0 ]; then
   want=(cmake ninja-build g++ clang libgtest-dev libbenchmark-dev googletest
         g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth xdotool imagemagick fzf
-        libfuzzer-14-dev libclang-rt-14-dev)
+        libfuzzer-14-dev libclang-rt-14-dev ccache)
 fi
 missing=()
 for p in "${want[@]}"; do

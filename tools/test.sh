@@ -1,14 +1,24 @@
 #!/usr/bin/env bash
-# Runs every test: native (Debug), native with ASan + UBSan, native with TSan, the Windows build under
-# wine (unit, contract, Windows-only and end-to-end tests), the self-test, and a short pass of every
-# fuzzer over its seeds. Installs the Debian packages it needs when they are missing.
+# Runs every test: native (Debug) with ASan + UBSan, native with TSan, the Windows build under wine
+# (unit, contract, Windows-only and end-to-end tests), the self-test, and a short pass of every fuzzer
+# over its seeds. Installs the Debian packages it needs when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
 jobs="-j$(nproc)"
 failed=()
+# Compiler output is cached between runs; paths are taken relative to this checkout, so a fresh
+# clone elsewhere reuses what an earlier one built. A cold cache only costs the plain build time.
+if command -v ccache >/dev/null; then
+  export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
+  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+fi
 
-stage() { printf '\n=== %s ===\n' "$*"; }
+stage() {
+  [ -n "${stage_name:-}" ] && printf '(%s: %d s)\n' "$stage_name" $((SECONDS - stage_start))
+  stage_name="$*" stage_start=$SECONDS
+  printf '\n=== %s ===\n' "$*"
+}
 
 run_preset() {
   local preset=$1
@@ -18,7 +28,7 @@ run_preset() {
   (cd "build/$preset" && ctest --output-on-failure $jobs) || failed+=("$preset")
 }
 
-run_preset native
+# The plain Debug build runs the same tests as this one; the sanitizers only add checks.
 run_preset native-asan
 # ThreadSanitizer matters for the unit tests (workers, stores, stress); the rest is covered above.
 stage native-tsan
@@ -52,6 +62,7 @@ for f in build/fuzz/fuzz/fuzz_*; do
 done
 
 stage summary
+echo "total: $SECONDS s"
 if [ ${#failed[@]} -ne 0 ]; then
   echo "FAILED: ${failed[*]}"
   exit 1
