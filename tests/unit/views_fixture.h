@@ -23,7 +23,6 @@
 #include "ui/renderer.h"
 #include "store/theme_names.h"
 #include "ui/view_draw.h"
-#include "ui/view_rows.h"
 #include "ui/view_shell.h"
 
 struct ShellCalls {
@@ -77,8 +76,6 @@ public:
         theme_set(kThemeDark);
         renderer_init(ui_ctx());
         view_free_all();
-        view_hooks() = ViewHooks{};
-        view_draw_hooks() = ViewDrawHooks{};
         wiring_join_all();
         // Key names as a layout would give them; no test depends on the real names.
         key_names_install([](int vk, char16_t* out, size_t cap) { return text_format(out, cap, "K%d", vk); });
@@ -98,8 +95,6 @@ public:
     void TearDown() override {
         view_show_reset();
         view_free_all();
-        view_hooks() = ViewHooks{};
-        view_draw_hooks() = ViewDrawHooks{};
         view_shell() = ViewShell{};
         key_names_install(nullptr);
         options_terminal_set_hook = nullptr;
