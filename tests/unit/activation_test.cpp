@@ -15,6 +15,7 @@
 #include "ui/main_view.h"
 #include "ui/metrics.h"
 #include "ui/renderer.h"
+#include "ui/view_shell.h"
 
 namespace {
 
@@ -92,6 +93,27 @@ TEST_F(ActivationTest, EnterQueuesByKind) {
         confirm_close();
         if (view_take_pending(nullptr, nullptr)) view_action_finished();
     }
+}
+
+// "Move to monitor N" is the launcher window's business: the view hands the number to its shell and
+// queues nothing; without a shell (kestrune-cli) the row does nothing.
+TEST_F(ActivationTest, MoveToMonitorGoesToTheShell) {
+    static int32_t moved_to;
+    moved_to = 0;
+    const ViewShell saved = view_shell();
+    for (const bool with_shell : {true, false}) {
+        SCOPED_TRACE(with_shell);
+        view_shell().move_to_monitor = nullptr;
+        if (with_shell) view_shell().move_to_monitor = [](int32_t n) { moved_to = n; };
+        show(kKindMoveToMonitor, u"Move to monitor 2", u"");
+        view_current_list().rows->items[0].number = 2;
+        on_key_down(vk::kReturn, 0);
+        EXPECT_EQ(moved_to, with_shell ? 2 : 0);
+        EXPECT_FALSE(view_state().pending.set);
+        EXPECT_FALSE(view_state().hide_requested);
+        moved_to = 0;
+    }
+    view_shell() = saved;
 }
 
 TEST_F(ActivationTest, SuccessRecordsAndHidesFailureChangesNothing) {

@@ -1,5 +1,5 @@
-// The main view with the secondary views joined (help, options, terminal chooser, hotkey capture,
-// the confirmation dialog) on a fake machine with a data directory, the shell's part played by
+// The main view and its secondary views (help, options, terminal chooser, hotkey capture, the
+// confirmation dialog) on a fake machine with a data directory, the shell's part played by
 // counters, and frames read back from the UI core's command list.
 #pragma once
 #include <gtest/gtest.h>
