@@ -143,7 +143,6 @@ void BM_ViewFrameRowsOnASleepingDrive(benchmark::State& state) {
     background_start(kBackgroundThreads, nullptr);
     StalledIconShell icons;
     icons_start(&icons);
-    icons_join_view();
     box_set_text(view_state().box, "report", 6);
     view_text_changed();
     RowList* list = view_list_new();
@@ -163,7 +162,6 @@ void BM_ViewFrameRowsOnASleepingDrive(benchmark::State& state) {
     state.counters["stalled_calls_waiting"] = b.world.files.stalls_waiting();
     b.world.files.release_stalls();
     icons_stop();
-    view_draw_hooks() = ViewDrawHooks{};
     background_stop();
     file_facts_reset();
 }

@@ -35,8 +35,6 @@ struct MenuBench {
         menu_usage_reset();
         verb_cache_reset();
         view_free_all();
-        view_hooks() = ViewHooks{};
-        menu_scope_join();
         view_show_reset();
         for (int i = 0; i < count; ++i) {
             u16("ExtensionVerb" + std::to_string(i)).copy(verbs[i].verb, 127);
@@ -54,7 +52,6 @@ struct MenuBench {
     }
     ~MenuBench() {
         view_free_all();
-        view_hooks() = ViewHooks{};
         verb_cache_reset();
         menu_usage_reset();
     }

@@ -188,7 +188,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     shell_verbs_install_win32(shell().window);
     shell_action_set([](const Row* row, int32_t) { return action_execute(row); });
     shell_after_action_set(after_action);
-    view_hooks().move_to_monitor = [](int32_t n) { window_move_to_monitor(n); };
     key_names_install(key_name_layout_win32);
     ViewShell& vs = view_shell();
     vs.hotkey_change = hotkey_change;
@@ -196,6 +195,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     vs.hotkey_disarm = [] { hotkey_disarm(shell().hotkey); };
     vs.window_recenter = window_recenter;
     vs.repaint = window_repaint;
+    vs.move_to_monitor = [](int32_t n) { window_move_to_monitor(n); };
     workers_start();
     // Slow look-ups (files on a share, schtasks.exe, the terminal's settings) finish here; their
     // results reach the window thread through WM_APP_BACKGROUND.

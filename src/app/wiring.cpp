@@ -4,7 +4,6 @@
 #include "actions/context_menu.h"
 #include "actions/shell_verbs.h"
 #include "actions/terminal.h"
-#include "actions/verb_thread.h"
 #include "search/pipeline_sources.h"
 #include "sources/app_index.h"
 #include "sources/calc_rows.h"
@@ -17,12 +16,6 @@
 #include "sources/web.h"
 #include "sources/window_switcher.h"
 #include "store/options.h"
-#include "ui/icon_loader.h"
-#include "ui/main_view.h"
-#include "ui/menu_layer.h"
-#include "ui/view_rows.h"
-#include "ui/view_shell.h"
-#include "ui/view_state.h"
 
 namespace {
 
@@ -92,16 +85,6 @@ void join_options() {
     options_terminal_key_hook.store([](char16_t* out, size_t cap) { return terminal_default_key(out, cap); });
 }
 
-// The views: the rows of the secondary views, the context menu and the folder scope, the icons
-// of the rows, the dialogs, and the verb thread behind the open menu.
-void join_views() {
-    view_rows_install();
-    menu_scope_join();
-    view_hooks().verbs_request = verb_request;
-    icons_join_view();
-    secondary_views_join();
-}
-
 }  // namespace
 
 void wiring_join_all() {
@@ -109,5 +92,4 @@ void wiring_join_all() {
     join_actions();
     join_menu();
     join_options();
-    join_views();
 }

@@ -8,8 +8,14 @@
 #include "store/history.h"
 #include "store/menu_usage.h"
 #include "store/options.h"
+#include "ui/confirm_dialog.h"
 #include "ui/keys.h"
 #include "ui/main_view.h"
+#include "ui/menu_layer.h"
+#include "ui/options_view.h"
+#include "ui/scope.h"
+#include "ui/terminal_chooser.h"
+#include "ui/view_shell.h"
 
 namespace {
 
@@ -79,11 +85,13 @@ void activate_selected(int32_t mods) {
     const Row* selected = view_selected_row();
     if (!selected || selected->kind == kKindInfo) return;
     const Row row = *selected;  // the strings stay in the shown list until something replaces it
-    ViewHooks& hooks = view_hooks();
 
     if (!s.menu.open && (s.view == kViewOptions || s.view == kViewTerminal)) {
         // Option rows step in place and the chooser picks a shell; both belong to their modules.
-        if (hooks.view_activate) hooks.view_activate(&row, (mods & kModShift) ? -1 : 1);
+        if (s.view == kViewTerminal)
+            terminal_chooser_activate(&row);
+        else
+            options_activate(&row, (mods & kModShift) ? -1 : 1);
         return;
     }
     if (s.menu.open && row.kind == kKindChooseShell) {
@@ -91,7 +99,7 @@ void activate_selected(int32_t mods) {
         char16_t folder[kScopeFolderCap];
         text_copy_to(folder, kScopeFolderCap, text_view(row.target));
         view_menu_close();
-        if (hooks.terminal_chooser) hooks.terminal_chooser(folder);
+        terminal_chooser_open(folder);
         return;
     }
     if (s.menu.open && row.kind == kKindUnused28) {
@@ -100,7 +108,7 @@ void activate_selected(int32_t mods) {
         return;
     }
     if (!s.menu.open && row.kind == kKindMoveToMonitor) {
-        if (hooks.move_to_monitor) hooks.move_to_monitor(row.number);
+        if (view_shell().move_to_monitor) view_shell().move_to_monitor(row.number);
         return;
     }
     if (s.view == kViewTools && !s.menu.open && row.kind == kKindToolPage) {
@@ -109,7 +117,7 @@ void activate_selected(int32_t mods) {
     }
 
     s.req.focus_box = true;
-    if (!s.menu.open && !s.dialog_open && hooks.folder_dive && hooks.folder_dive(&row)) return;
+    if (!s.menu.open && !s.dialog_open && scope_dive(&row)) return;
 
     if (row.kind == kKindExit) {
         s.exit_requested = true;
@@ -117,7 +125,7 @@ void activate_selected(int32_t mods) {
     }
     if (in(kConfirmed, row.kind)) {
         // Without the dialog these never run: ending the session unasked would lose the user's work.
-        if (hooks.confirm_open) hooks.confirm_open(&row);
+        confirm_open(&row);
         return;
     }
     Row queued = row;
@@ -202,7 +210,7 @@ void after_action_rules(const Row* row, bool succeeded) {
         const int32_t kind = row->kind;
         if (kind == kKindPinToggle || kind == kKindCopyText || kind == kKindCopyFile) {
             // The entries change (pinned, unpinned, reordered by use); the menu stays on its row.
-            if (view_hooks().menu_rebuild && s.menu.has_target) view_hooks().menu_rebuild(&s.menu.target);
+            if (s.menu.has_target) menu_rebuild(&s.menu.target);
         } else if (kind == kKindForget && s.view == kViewRecents) {
             view_menu_close();
             rebuild_keeping_selection();

@@ -13,7 +13,6 @@
 #include "sources/app_index.h"
 #include "ui/icon_location.h"
 #include "ui/metrics.h"
-#include "ui/view_draw.h"
 
 namespace {
 
@@ -283,10 +282,4 @@ IconStats icons_stats() {
 bool icons_idle() {
     std::lock_guard<std::mutex> hold(g.lock);
     return g.pending.empty() && !g.busy;
-}
-
-void icons_join_view() {
-    view_draw_hooks().draw_icon = [](UiContext*, const char16_t* source, UiRect rect) {
-        return source && icon_queue_draw(source, rect.x, rect.y, list_top(), list_bottom()) != 0;
-    };
 }

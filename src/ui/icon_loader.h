@@ -71,6 +71,3 @@ struct IconStats {
 IconStats icons_stats();
 // True when the loader thread is waiting with nothing pending (tests wait for it).
 bool icons_idle();
-
-// Puts the icon lookup into the main view's row drawing (rows without a loader keep their tiles).
-void icons_join_view();

@@ -16,52 +16,6 @@ struct RowList;
 // The process's view state.
 ViewState& view_state();
 
-// What later parts plug in: the rows of the views they own, the context menu, the folder scope and
-// the dialogs. An unset entry means the feature is not there yet and the view behaves as empty.
-struct ViewHooks {
-    // Appends the unfiltered rows of a view (help, options, tools, terminal chooser).
-    void (*build_rows)(int32_t view, RowList* out);
-    // Appends the rows of a tool page for the text.
-    void (*tool_rows)(int32_t tool, const char16_t* text, RowList* out);
-    // Opens the context menu for a row (calls view_menu_open with its entries).
-    void (*open_menu)(const Row* row);
-    // The search text changed in view 0: true when the scope logic took it (entered, left a scope).
-    bool (*scope_check)(const char* text);
-    // Goes up one level of the folder scope.
-    void (*scope_up)();
-    // Closes the confirmation dialog (the flag is cleared by the view).
-    void (*dialog_close)();
-    // Applies an option step request: the options row kind whose stepper was clicked and the
-    // direction (-1 for "-", +1 for "+").
-    void (*option_step)(int32_t kind, int32_t direction);
-    // Draws the hotkey-capture and confirmation popups.
-    void (*draw_dialogs)(UiContext* ctx);
-    // A key while the confirmation dialog is open (Escape excepted): true when the dialog took it.
-    bool (*dialog_key)(int vk, int mods);
-    // A key pressed (down) or released during hotkey capture.
-    void (*capture_key)(int vk, bool down);
-    // Enter on a row of the options view or the terminal chooser (direction -1 with Shift).
-    void (*view_activate)(const Row* row, int32_t direction);
-    // Activating a folder row enters it as the folder scope: true when it did.
-    bool (*folder_dive)(const Row* row);
-    // Opens the confirmation dialog for a copy of the row.
-    void (*confirm_open)(const Row* row);
-    // Rebuilds the open menu's entries for its target row after an action that changes them.
-    void (*menu_rebuild)(const Row* target);
-    // Moves the window to monitor n (1-based).
-    void (*move_to_monitor)(int32_t n);
-    // A left press in the search box, tried before the caret is placed (breadcrumb chips).
-    bool (*box_press)(int x, int y);
-    // "Choose shell...": opens the terminal chooser for a folder.
-    void (*terminal_chooser)(const char16_t* folder);
-    // Asks the verb thread for the shell verbs of target; the answer comes back with the generation.
-    void (*verbs_request)(int32_t menu_generation, const char16_t* target, const char16_t* type_key);
-};
-ViewHooks& view_hooks();
-
-// Rows of a view and how its source rows are built; view 0 has none.
-using ViewRowsFn = void (*)(RowList* out);
-
 // --- lifecycle -------------------------------------------------------------------------------
 // Back to the plain search state (the window is being shown): view 0, no menu, rows, scope or
 // folders-only, an empty box, an empty search request, box focus requested.
@@ -166,8 +120,6 @@ void view_apply_escape();
 void view_apply_forward_back();
 void view_scroll_clamp();
 void view_scroll_into_view();
-// One level up the folder scope (the scope module's, or dropping the last folder).
-void view_scope_up();
 // True while an Escape press still has a layer to peel (dialog, menu, view, selection, scope,
 // folders-only), so releasing an armed Escape must not hide the window.
 bool view_escape_layer_active();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "actions/context_menu.h"
+#include "actions/verb_thread.h"
 #include "core/arena.h"
 #include "core/row.h"
 #include "core/text.h"
@@ -131,7 +132,8 @@ void menu_open(const Row* row) {
     m.verbs_merged = merged;
     text_copy_to(m.verb_target, kScopeFolderCap, has_target ? std::u16string_view(target) : std::u16string_view());
     text_copy_to(m.type_key, kMenuTypeKeyCap, text_view(key));
-    if (has_target && view_hooks().verbs_request) view_hooks().verbs_request(m.generation, m.verb_target, m.type_key);
+    // Fresh verbs come from the verb thread and are merged when they arrive (menu_on_verbs).
+    if (has_target) verb_request(m.generation, m.verb_target, m.type_key);
 }
 
 void menu_rebuild(const Row* target) {
@@ -191,11 +193,4 @@ void menu_on_verbs(int32_t generation, const char16_t* target, const ShellVerb* 
     }
     menu_merge_verbs(&m.target, fresh, copy, count);
     view_menu_replace(fresh);
-}
-
-void menu_scope_join() {
-    ViewHooks& h = view_hooks();
-    h.open_menu = menu_open;
-    h.menu_rebuild = menu_rebuild;
-    scope_join_view();
 }

@@ -25,6 +25,3 @@ void menu_on_verbs(int32_t generation, const char16_t* target, const ShellVerb* 
 bool menu_verb_target(const Row* row, std::u16string* target, bool* is_directory);
 // The verb-cache key of a target: "drive", "dir" or "file:" and its lower-case extension.
 void menu_type_key(std::u16string_view target, bool is_directory, char16_t* out, size_t capacity);
-
-// Fills the view's hooks for the menu and the folder scope.
-void menu_scope_join();

@@ -16,7 +16,6 @@
 #include "ui/palette.h"
 #include "ui/text_fit.h"
 #include "ui/text_measure.h"
-#include "ui/view_draw.h"
 
 namespace {
 
@@ -367,13 +366,4 @@ bool scope_box_press(int32_t x, int32_t y) {
         return true;
     }
     return false;
-}
-
-void scope_join_view() {
-    ViewHooks& h = view_hooks();
-    h.scope_check = scope_check_text;
-    h.scope_up = scope_up;
-    h.folder_dive = scope_dive;
-    h.box_press = scope_box_press;
-    view_draw_hooks().draw_chips = [](UiContext* ctx, UiRect box) { return static_cast<int>(breadcrumbs_draw(ctx, box)); };
 }

@@ -62,6 +62,3 @@ int32_t breadcrumb_hit(int32_t x, int32_t y);
 bool ellipsis_hit(int32_t x, int32_t y);
 // A press in the search box: a chip cuts the scope, the ellipsis goes up. True when it took it.
 bool scope_box_press(int32_t x, int32_t y);
-
-// Fills the view's hooks for the scope (scope check, up, dive, chips).
-void scope_join_view();

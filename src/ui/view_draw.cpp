@@ -11,9 +11,15 @@
 #include "match/highlight.h"
 #include "ui/fonts.h"
 #include "ui/activation.h"
+#include "ui/confirm_dialog.h"
+#include "ui/hotkey_capture.h"
+#include "ui/icon_loader.h"
 #include "ui/main_view.h"
 #include "ui/metrics.h"
+#include "ui/option_widgets.h"
+#include "ui/options_view.h"
 #include "ui/palette.h"
+#include "ui/scope.h"
 #include "ui/system_look.h"
 #include "ui/text_fit.h"
 #include "ui/text_measure.h"
@@ -112,7 +118,7 @@ void draw_search_box(UiContext* ctx, ViewState& s) {
     const int text_y = std::max(box.y, box.y + (box.h - std::max(m.height - m.internal_leading, 8) + 1) / 2 +
                                            m.descent / 2 - m.internal_leading);
     const int caret_w = std::max(scale(2), 1), caret_h = std::max(m.height, 8);
-    const int chips_end = view_draw_hooks().draw_chips ? view_draw_hooks().draw_chips(ctx, box) : 0;
+    const int chips_end = breadcrumbs_draw(ctx, box);
     const int start = chips_end > 0 ? chips_end + scale(4) : scale(14);
     const int box_right = box.x + box.w;
     const int limit = box_right - scale(8) - 1;
@@ -190,7 +196,8 @@ void draw_row(UiContext* ctx, ViewState& s, const Row& row, int index, UiRect r,
     const int rh = r.h;
     const UiRect icon = ui_rect(r.x + scale(12), r.y + (rh - scale(20)) / 2, scale(20), scale(20));
     const char16_t* icon_source = row.icon_source && row.icon_source[0] ? row.icon_source : row.path;
-    if (!(view_draw_hooks().draw_icon && view_draw_hooks().draw_icon(ctx, icon_source, icon))) {
+    // A row whose icon is not loaded yet (or has none) shows its letter tile.
+    if (!(icon_source && icon_queue_draw(icon_source, icon.x, icon.y, list_top(), list_bottom()) != 0)) {
         ui_fill_rect(ctx, icon, palette_color(kSlotTile));
         // The calculator's value starts with a digit like many titles: its tile shows what it is.
         const char letter[2] = {row.tag == tag::kCalc ? '=' : tile_letter(row.title), 0};
@@ -198,8 +205,7 @@ void draw_row(UiContext* ctx, ViewState& s, const Row& row, int index, UiRect r,
                    palette_color(kSlotTileLetter));
     }
 
-    if (s.view == kViewOptions && !s.menu.open && view_draw_hooks().draw_option_widget)
-        view_draw_hooks().draw_option_widget(ctx, &row, index, r);
+    if (s.view == kViewOptions && !s.menu.open) option_widget_draw(ctx, &row, index, r);
 
     const bool flagged = s.view == kViewOptions && row.state == 1;
     UiColor title_color = palette_color(flagged ? kSlotWarning : kSlotText);
@@ -208,8 +214,7 @@ void draw_row(UiContext* ctx, ViewState& s, const Row& row, int index, UiRect r,
     // Windows' high contrast: the selected row's text is in the highlight-text colour, whole.
     if (palette_system_active() && index == list.selection) title_color = sub_color = match = system_selected_text();
     int avail = r.w - scale(44) - scale(16);
-    if (s.view == kViewOptions && !s.menu.open && view_draw_hooks().option_widget_width)
-        avail -= view_draw_hooks().option_widget_width(&row);
+    if (s.view == kViewOptions && !s.menu.open) avail -= option_widget_width(&row);
     const int tx = r.x + scale(44);
     const bool highlight = query && query[0];
     MatchRange ranges[kRangeCap];
@@ -281,11 +286,6 @@ void draw_rows(UiContext* ctx, ViewState& s, int w) {
 
 }  // namespace
 
-ViewDrawHooks& view_draw_hooks() {
-    static ViewDrawHooks hooks{};
-    return hooks;
-}
-
 UiId view_box_id(UiContext* ctx) { return ui_id_of(ctx, "searchbox", 9); }
 
 void view_frame(UiContext* ctx, int w, int h) {
@@ -298,8 +298,8 @@ void view_frame(UiContext* ctx, int w, int h) {
         const int32_t kind = s.req.option_step_kind, direction = s.req.option_step;
         s.req.option_step = 0;
         s.req.option_step_kind = 0;
-        if (s.view == kViewOptions && !s.menu.open && !s.dialog_open && !s.capture_active && view_hooks().option_step)
-            view_hooks().option_step(kind, direction);
+        if (s.view == kViewOptions && !s.menu.open && !s.dialog_open && !s.capture_active)
+            options_step_apply(kind, direction);
     }
     // 2-4. Navigation, Escape, Forward and Back left for this frame (keys apply theirs at once).
     view_apply_navigation();
@@ -326,6 +326,9 @@ void view_frame(UiContext* ctx, int w, int h) {
     view_draw_footer(ctx, s, w);
 
     // 9. Dialog popups.
-    if ((s.capture_active || s.dialog_open) && view_hooks().draw_dialogs) view_hooks().draw_dialogs(ctx);
+    if (s.capture_active || s.dialog_open) {
+        capture_frame(ctx);
+        confirm_frame(ctx);
+    }
     ui_window_end(ctx);
 }

@@ -9,9 +9,12 @@
 #include "ui/fonts.h"
 #include "ui/keys.h"
 #include "ui/activation.h"
+#include "ui/confirm_dialog.h"
+#include "ui/hotkey_capture.h"
 #include "ui/main_view.h"
 #include "ui/metrics.h"
 #include "ui/renderer.h"
+#include "ui/scope.h"
 #include "ui/search_box_input.h"
 #include "ui/text_extents.h"
 #include "ui/text_measure.h"
@@ -102,7 +105,7 @@ bool view_key_down_apply(int key, int mods) {
     ViewState& s = view_state();
     if (s.capture_active && !s.dialog_open) {
         // Hotkey capture takes every key: nothing reaches the box, the list or the shortcuts.
-        if (view_hooks().capture_key) view_hooks().capture_key(key, true);
+        capture_key_down(key);
         return true;
     }
     if (key != vk::kEscape) s.escape_armed = false;
@@ -115,7 +118,7 @@ bool view_key_down_apply(int key, int mods) {
             view_apply_escape();
             return true;
         }
-        return view_hooks().dialog_key && view_hooks().dialog_key(key, mods);
+        return confirm_key(key, mods);
     }
     // Characters typed before this key reach the box first, so that Ctrl+A sees their text.
     box_flush_typed(s.box, ui_ctx(), view_box_takes_typing());
@@ -163,11 +166,11 @@ bool view_key_down_apply(int key, int mods) {
     case vk::kBack: {
         if (s.menu.open && s.box.length == 0 && s.scope_folder[0]) {
             view_menu_close();
-            view_scope_up();
+            scope_up();
             return true;
         }
         BoxKey r = box_on_key(s.box, ui_ctx(), view_box_takes_typing(), key, mods);
-        if (r == BoxKey::BackspaceAtStart && s.scope_folder[0] && !ctrl) view_scope_up();
+        if (r == BoxKey::BackspaceAtStart && s.scope_folder[0] && !ctrl) scope_up();
         return true;
     }
     default:
@@ -178,7 +181,7 @@ bool view_key_down_apply(int key, int mods) {
 bool view_key_up_apply(int key, int /*mods*/) {
     ViewState& s = view_state();
     if (s.capture_active && !s.dialog_open) {
-        if (view_hooks().capture_key) view_hooks().capture_key(key, false);
+        capture_key_up(key);
         return true;
     }
     if (key != vk::kEscape) return false;
@@ -220,7 +223,7 @@ void on_mouse_down(int x, int y, int button, bool double_click, int mods) {
     s.req.focus_box = true;
     if (in_box(s, x, y)) {
         // The breadcrumb chips sit inside the box and are tried first.
-        if (!double_click && view_hooks().box_press && view_hooks().box_press(x, y)) return;
+        if (!double_click && scope_box_press(x, y)) return;
         if (double_click)
             box_double_click(s.box, x, view_box_extents());
         else

@@ -16,15 +16,17 @@
 #include "store/history.h"
 #include "store/options.h"
 #include "store/pins.h"
+#include "ui/confirm_dialog.h"
 #include "ui/main_view.h"
+#include "ui/scope.h"
 #include "ui/search_box_input.h"
+#include "ui/view_rows.h"
 
 namespace {
 
 constexpr uint64_t kListArenaBlock = 16 * 1024;
 
 ViewState g_state{};
-ViewHooks g_hooks{};
 
 void list_free(ShownList& l) {
     view_list_free(l.rows);
@@ -56,9 +58,7 @@ RowList* build_source(int32_t view) {
         break;
     case kViewPins: pins_view(out); break;
     case kViewSettings: break;  // filtered straight from the catalog
-    default:
-        if (g_hooks.build_rows) g_hooks.build_rows(view, out);
-        break;
+    default: view_rows_build(view, out); break;
     }
     return out;
 }
@@ -72,7 +72,6 @@ bool clone_into(RowList* out, const Row* row) {
 }  // namespace
 
 ViewState& view_state() { return g_state; }
-ViewHooks& view_hooks() { return g_hooks; }
 
 RowList* view_list_new() {
     Arena* arena = arena_create(kListArenaBlock);
@@ -283,9 +282,7 @@ void view_refilter() {
         history_boost(out, text);
     } else if (s.view == kViewTools && s.tool_page >= 0) {
         s.tool_page_unselected = false;
-        if (g_hooks.tool_rows) {
-            g_hooks.tool_rows(s.tool_page, text, out);
-        } else if (workers_fast_lane_running()) {
+        if (workers_fast_lane_running()) {
             // A tool may scan the system (installed programs): its rows come from the fast lane.
             view_list_free(out);
             tool_rows_request(s.tool_page, box_view());
@@ -360,7 +357,7 @@ void view_show_reset() {
     s.source = nullptr;
     list_free(s.shown);
     s.last_adopted = 0;
-    if (s.dialog_open && g_hooks.dialog_close) g_hooks.dialog_close();
+    if (s.dialog_open) confirm_close();
     s.dialog_open = false;
     s.capture_active = false;
     s.scope_folder[0] = 0;
@@ -402,7 +399,7 @@ bool view_text_changed() {
     if (s.menu.open) {
         menu_filter();
     } else if (s.view == kViewSearch) {
-        if (!(g_hooks.scope_check && g_hooks.scope_check(b.text))) view_search_rerun();
+        if (!scope_check_text(b.text)) view_search_rerun();
     } else {
         view_refilter();
     }

@@ -6,32 +6,17 @@
 #include "core/generation.h"
 #include "search/query_cache.h"
 #include "store/options.h"
+#include "ui/confirm_dialog.h"
 #include "ui/main_view.h"
+#include "ui/menu_layer.h"
 #include "ui/metrics.h"
+#include "ui/scope.h"
 
 namespace {
 
 int32_t content_height(int32_t n) { return n * row_height(); }
 
-// Default when no scope module is installed: the scope loses its last folder ("C:\a\b\" becomes
-// "C:\a\"); a drive root leaves the scope.
-void scope_up_default() {
-    char16_t* f = view_state().scope_folder;
-    size_t n = text_len(f);
-    if (n > 0 && f[n - 1] == u'\\') --n;
-    while (n > 0 && f[n - 1] != u'\\') --n;
-    f[n] = 0;
-    view_search_rerun();
-}
-
 }  // namespace
-
-void view_scope_up() {
-    if (view_hooks().scope_up)
-        view_hooks().scope_up();
-    else
-        scope_up_default();
-}
 
 void view_scroll_clamp() {
     ShownList& l = view_current_list();
@@ -99,8 +84,7 @@ void view_apply_escape() {
     if (!s.req.escape_pressed) return;
     s.req.escape_pressed = false;
     if (s.dialog_open) {
-        if (view_hooks().dialog_close) view_hooks().dialog_close();
-        s.dialog_open = false;
+        confirm_close();
     } else if (s.menu.open) {
         view_menu_close();
     } else if (s.view == kViewTools && s.tool_page >= 0) {
@@ -112,7 +96,7 @@ void view_apply_escape() {
     } else if (box_has_selection(s.box)) {
         s.box.anchor = s.box.caret;
     } else if (s.scope_folder[0]) {
-        view_scope_up();
+        scope_up();
     } else if (s.folders_only) {
         s.folders_only = false;
         options_set_folders_only(false);
@@ -131,7 +115,7 @@ void view_apply_forward_back() {
     if (s.capture_active) return;
     if (forward && !s.menu.open && view_row_count() > 0 && s.view != kViewOptions) {
         const Row* row = view_selected_row();
-        if (row && view_hooks().open_menu) view_hooks().open_menu(row);
+        if (row) menu_open(row);
     }
     if (back) {
         if (s.menu.open)

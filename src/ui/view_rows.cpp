@@ -16,5 +16,3 @@ void view_rows_build(int32_t view, RowList* out) {
     default: break;
     }
 }
-
-void view_rows_install() { view_hooks().build_rows = view_rows_build; }

@@ -1,5 +1,5 @@
-// What the secondary views (options, hotkey capture) ask of the application shell: the launcher
-// installs these at start-up; unset (kestrune-cli, tests) each does nothing.
+// What the views ask of the application shell (the launcher window): the launcher installs these at
+// start-up; unset (kestrune-cli, tests) each does nothing.
 #pragma once
 #include <cstdint>
 
@@ -15,9 +15,7 @@ struct ViewShell {
     void (*window_recenter)();
     // Paints the window again (a change made during a frame that the frame did not show).
     void (*repaint)();
+    // Moves the window to monitor n (1-based): a "Move to monitor" row.
+    void (*move_to_monitor)(int32_t n);
 };
 ViewShell& view_shell();
-
-// Installs the help sheet, the options view, the terminal chooser, hotkey capture and the
-// confirmation dialog into the main view's hooks.
-void secondary_views_join();

@@ -9,11 +9,13 @@
 #include "search/workers.h"
 #include "store_fixture.h"
 #include "ui/activation.h"
+#include "ui/confirm_dialog.h"
 #include "ui/fake_text_measure.h"
 #include "ui/keys.h"
 #include "ui/main_view.h"
 #include "ui/metrics.h"
 #include "ui/renderer.h"
+#include "ui/view_shell.h"
 
 namespace {
 
@@ -26,13 +28,11 @@ public:
         metrics_rows_set(7);
         renderer_init(ui_ctx());
         view_free_all();
-        view_hooks() = ViewHooks{};
         view_show_reset();
     }
     void TearDown() override {
         view_show_reset();
         view_free_all();
-        view_hooks() = ViewHooks{};
         StoreTest::TearDown();
     }
 
@@ -61,10 +61,6 @@ public:
 };
 
 TEST_F(ActivationTest, EnterQueuesByKind) {
-    int32_t confirmed = -1;
-    static int32_t* seen;
-    seen = &confirmed;
-    view_hooks().confirm_open = [](const Row* row) { *seen = row->kind; };
     struct Case {
         int32_t kind;
         bool queued, record, then_exit, exits;
@@ -81,7 +77,6 @@ TEST_F(ActivationTest, EnterQueuesByKind) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         view_state().exit_requested = false;
-        confirmed = -1;
         show(c.kind);
         on_key_down(vk::kReturn, 0);
         const PendingAction p = view_state().pending;
@@ -94,9 +89,31 @@ TEST_F(ActivationTest, EnterQueuesByKind) {
         }
         EXPECT_EQ(view_state().exit_requested, c.exits);
         const bool needs_dialog = c.kind == kKindShutdown || c.kind == kKindQuietUninstall;
-        EXPECT_EQ(confirmed, needs_dialog ? c.kind : -1);
+        EXPECT_EQ(confirm_current_kind(), needs_dialog ? c.kind : -1);
+        confirm_close();
         if (view_take_pending(nullptr, nullptr)) view_action_finished();
     }
+}
+
+// "Move to monitor N" is the launcher window's business: the view hands the number to its shell and
+// queues nothing; without a shell (kestrune-cli) the row does nothing.
+TEST_F(ActivationTest, MoveToMonitorGoesToTheShell) {
+    static int32_t moved_to;
+    moved_to = 0;
+    const ViewShell saved = view_shell();
+    for (const bool with_shell : {true, false}) {
+        SCOPED_TRACE(with_shell);
+        view_shell().move_to_monitor = nullptr;
+        if (with_shell) view_shell().move_to_monitor = [](int32_t n) { moved_to = n; };
+        show(kKindMoveToMonitor, u"Move to monitor 2", u"");
+        view_current_list().rows->items[0].number = 2;
+        on_key_down(vk::kReturn, 0);
+        EXPECT_EQ(moved_to, with_shell ? 2 : 0);
+        EXPECT_FALSE(view_state().pending.set);
+        EXPECT_FALSE(view_state().hide_requested);
+        moved_to = 0;
+    }
+    view_shell() = saved;
 }
 
 TEST_F(ActivationTest, SuccessRecordsAndHidesFailureChangesNothing) {
@@ -214,19 +231,18 @@ TEST_F(ActivationTest, RestartExitsAfterSuccessOnly) {
 
 TEST_F(ActivationTest, MenuEntriesCountInMenuUsageNotHistory) {
     options_toggle_stay_open();
-    view_hooks().open_menu = [](const Row* row) {
-        RowList* entries = view_list_new();
-        rowlist_add_fields(entries, u"Run as administrator", u"", row->target, row->target, kKindRunAsAdmin, 0);
-        rowlist_add_fields(entries, u"Copy path", u"", row->target, row->target, kKindCopyText, 0);
-        view_menu_open(entries, row->title);
-    };
+    world.files.add_file(u"C:\\Tools\\np.exe", "MZ");
     show(kKindOpen);
     on_key_down(vk::kTab, 0);
     ui_frame_begin(ui_ctx());
     view_frame(ui_ctx(), window_width(), window_height());
     ui_frame_end(ui_ctx());
     ASSERT_TRUE(view_state().menu.open);
-    view_current_list().selection = 1;
+    ShownList& entries = view_current_list();
+    entries.selection = -1;
+    for (int32_t i = 0; i < entries.rows->count; ++i)
+        if (u8(entries.rows->items[i].title) == "Copy path") entries.selection = i;
+    ASSERT_GE(entries.selection, 0);
     activate_selected(0);
     ASSERT_TRUE(view_state().pending.from_menu);
     EXPECT_EQ(view_state().pending.row.record_launch, 0);

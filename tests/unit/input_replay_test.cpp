@@ -29,6 +29,7 @@
 #include "ui/fake_text_measure.h"
 #include "ui/keys.h"
 #include "ui/main_view.h"
+#include "ui/menu_layer.h"
 #include "ui/metrics.h"
 #include "ui/renderer.h"
 
@@ -80,15 +81,6 @@ public:
         metrics_rows_set(7);
         renderer_init(ui_ctx());
         view_free_all();
-        view_hooks() = ViewHooks{};
-        // The context menu: two entries named after the row.
-        view_hooks().open_menu = [](const Row* row) {
-            RowList* entries = view_list_new();
-            const std::u16string title = row->title;
-            rowlist_add_fields(entries, (u"Open " + title).c_str(), u"", nullptr, nullptr, kKindSettings, 100);
-            rowlist_add_fields(entries, (u"Copy " + title).c_str(), u"", nullptr, nullptr, kKindCopyText, 100);
-            view_menu_open_for(entries, row);
-        };
         // The all-apps view lists two apps.
         PipelineSources sources = pipeline_sources();
         sources.list_all_apps = [](RowList* out) {
@@ -103,7 +95,6 @@ public:
     void TearDown() override {
         view_show_reset();
         view_free_all();
-        view_hooks() = ViewHooks{};
         pipeline_sources_install(saved_sources_);
         StoreTest::TearDown();
     }
@@ -140,7 +131,7 @@ public:
             } else if (op == "w") {
                 world.clock.advance_ms(std::stoull(arg));
             } else if (op == "m") {
-                view_hooks().open_menu(view_selected_row());
+                menu_open(view_selected_row());
             } else if (op == "stay") {
                 options_toggle_stay_open();
             } else if (op == "hide") {
@@ -191,6 +182,9 @@ private:
         if (view_take_pending(&row, &mods)) {
             if (!out.ran.empty()) out.ran += ",";
             out.ran += u8(row.title);
+            // A menu entry is named with the row whose menu it is ("Open calc 0").
+            const ViewState& s = view_state();
+            if (s.running.from_menu && s.menu.has_target) out.ran += " " + u8(text_view(s.menu.target.title));
             after_action(&row, true);
         }
         if (view_state().hide_requested) {
@@ -237,7 +231,7 @@ TEST_F(InputReplayTest, KeysActOnTheListOfWhatWasTyped) {
          true},
         {"Right at the end of the text opens the menu", "r:3 t:calc k:Right r:3 k:Enter", "Open calc 0", 0, "calc",
          true},
-        {"the menu filters what is typed after Tab", "r:3 t:calc k:Tab t:copy k:Enter r:3", "Copy calc 0", 0, "calc",
+        {"the menu filters what is typed after Tab", "r:3 t:calc k:Tab t:copy k:Enter r:3", "Copy title calc 0", 0, "calc",
          true},
         {"closing a menu whose list never came searches again (1)", "r:3 t:calc f m k:Esc r:3 k:Enter", "calc 0", 0, "calc",
          true},

@@ -13,6 +13,7 @@
 #include "search/workers.h"
 #include "support/u16.h"
 #include "ui/fake_text_measure.h"
+#include "ui/help_view.h"
 #include "ui/keys.h"
 #include "ui/main_view.h"
 #include "ui/metrics.h"
@@ -61,14 +62,12 @@ protected:
         theme_set(0);
         renderer_init(ui_ctx());
         view_free_all();
-        view_hooks() = ViewHooks{};
         view_show_reset();
         frame();
     }
     ~MainViewTest() override {
         view_show_reset();  // folders-only off, no dialog or menu left behind
         view_free_all();
-        view_hooks() = ViewHooks{};
     }
 
     ViewState& s() { return view_state(); }
@@ -338,18 +337,24 @@ TEST_F(MainViewTest, ShortcutsNeedTheExactModifiers) {
 
 TEST_F(MainViewTest, ColonLetterBecomesADriveAndTextChangesRequestSearches) {
     const int32_t before = search_generation_newest();
-    type(":c");
-    EXPECT_EQ(std::string(s().box.text), "c:");
+    type(":q");  // the fake machine has no drive Q:
+    EXPECT_EQ(std::string(s().box.text), "q:");
     EXPECT_EQ(s().box.caret, 2);
     EXPECT_EQ(s().box.anchor, 2);
     EXPECT_GT(search_generation_newest(), before);
-    EXPECT_EQ(u8(read_request().search_text), "c:");
+    EXPECT_EQ(u8(read_request().search_text), "q:");
     EXPECT_EQ(s().last_request, search_generation_newest());
 
     // A frame without a change requests nothing.
     const int32_t g = search_generation_newest();
     frame();
     EXPECT_EQ(search_generation_newest(), g);
+
+    // A drive that is there becomes the folder scope, and the box is emptied for the search in it.
+    view_show_reset();
+    type(":c");
+    EXPECT_EQ(u8(text_view(s().scope_folder)), "C:\\");
+    EXPECT_EQ(std::string(s().box.text), "");
 }
 
 TEST_F(MainViewTest, SettingsViewFiltersAsYouType) {
@@ -367,17 +372,15 @@ TEST_F(MainViewTest, SettingsViewFiltersAsYouType) {
 }
 
 TEST_F(MainViewTest, ViewRowsAreFilteredByTheirTitles) {
-    view_hooks().build_rows = [](int32_t view, RowList* out) {
-        if (view != kViewHelp) return;
-        for (const char16_t* t : {u"Open recents", u"Open pins", u"Folders only"})
-            rowlist_add_fields(out, t, u"", nullptr, nullptr, kKindInfo, 100);
-    };
     key('X', kModCtrl);
     frame();
-    EXPECT_EQ(view_row_count(), 3);
-    type("pin");
+    RowList* sheet = view_list_new();
+    help_rows(sheet);
+    EXPECT_EQ(view_row_count(), sheet->count);
+    view_list_free(sheet);
+    type("quick access");
     ASSERT_EQ(view_row_count(), 1);
-    EXPECT_EQ(u8(view_selected_row()->title), "Open pins");
+    EXPECT_TRUE(u8(view_selected_row()->title).ends_with(" - Quick access pins")) << u8(view_selected_row()->title);
     Drawn d = frame();
     EXPECT_NE(d.find("1 shortcut"), nullptr);
     EXPECT_NE(d.find("HELP"), nullptr);
@@ -712,19 +715,17 @@ TEST_F(MainViewTest, TypingGoesOnIntoTheBoxAfterAClick) {
 }
 
 TEST_F(MainViewTest, ForwardOpensTheMenuAndBackClosesIt) {
-    view_hooks().open_menu = [](const Row* row) {
-        RowList* entries = view_list_new();
-        rowlist_add_fields(entries, u"Open", u"", nullptr, nullptr, kKindOpen, 0);
-        rowlist_add_fields(entries, u"Copy path", u"", nullptr, nullptr, kKindCopyText, 0);
-        view_menu_open(entries, row->title);
-    };
     results(3);
+    key(vk::kDown);
     key(vk::kTab);
     frame();
     ASSERT_TRUE(s().menu.open);
-    EXPECT_EQ(view_row_count(), 2);
-    type("copy");
-    EXPECT_EQ(view_row_count(), 1);
+    EXPECT_EQ(u8(s().menu.target.title), "Row 1") << "the menu is the selected row's";
+    const int entries = view_row_count();
+    EXPECT_GT(entries, 1);
+    type("details");
+    ASSERT_EQ(view_row_count(), 1);
+    EXPECT_EQ(u8(view_selected_row()->title), "Copy details");
     // Search lists are not taken while the menu is open.
     results(9);
     key(vk::kLeft);

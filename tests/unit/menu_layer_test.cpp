@@ -2,9 +2,13 @@
 // both driven through the handlers the window procedure calls.
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "actions/context_menu.h"
+#include "actions/shell_verbs.h"
+#include "actions/verb_thread.h"
 #include "core/row.h"
 #include "core/text.h"
 #include "search/workers.h"
@@ -18,6 +22,7 @@
 #include "ui/menu_layer.h"
 #include "ui/metrics.h"
 #include "ui/renderer.h"
+#include "ui/terminal_chooser.h"
 
 namespace {
 
@@ -30,12 +35,9 @@ ShellVerb verb(const char16_t* name, const char16_t* label) {
     return v;
 }
 
-// The last shell-verb request the menu made.
-struct Requested {
-    int32_t generation = 0;
-    std::string target, key;
-};
-Requested requested;
+// The files whose verbs the shell-verb system was asked for (on the verb thread).
+std::mutex listed_lock;
+std::vector<std::string> listed;
 
 class MenuLayerTest : public StoreTest {
 public:
@@ -47,19 +49,17 @@ public:
         metrics_rows_set(7);
         renderer_init(ui_ctx());
         view_free_all();
-        view_hooks() = ViewHooks{};
-        menu_scope_join();
-        requested = Requested{};
-        view_hooks().verbs_request = [](int32_t generation, const char16_t* target, const char16_t* key) {
-            requested = Requested{generation, u8(text_view(target)), u8(text_view(key))};
-        };
+        saved_verbs = shell_verb_system();
         view_show_reset();
         frame();
     }
     void TearDown() override {
         view_show_reset();
         view_free_all();
-        view_hooks() = ViewHooks{};
+        // A verb job still running is done with the fake machine before it goes.
+        verb_thread_stop();
+        verb_thread_restart();
+        shell_verb_system() = saved_verbs;
         StoreTest::TearDown();
     }
 
@@ -95,9 +95,18 @@ public:
     std::string box() { return std::string(s().box.text, static_cast<size_t>(s().box.length)); }
 
     FakeTextScope text;
+    ShellVerbSystem saved_verbs;
 };
 
 TEST_F(MenuLayerTest, TabThenEscapeRestoresTheList) {
+    // Explorer's side plays no verbs and notes the file it was asked about.
+    shell_verb_system().list = [](const char16_t* path, ShellVerb*, int32_t) {
+        std::lock_guard<std::mutex> hold(listed_lock);
+        listed.push_back(u8(text_view(path)));
+        return 0;
+    };
+    listed.clear();
+    world.window.open_window();
     type("rep");
     on_results(search_generation_newest(), rows(4, "Item "));
     key(vk::kDown);
@@ -107,9 +116,20 @@ TEST_F(MenuLayerTest, TabThenEscapeRestoresTheList) {
     EXPECT_EQ(title_at(0), "Open");
     EXPECT_EQ(box(), "") << "the box filters the entries";
     EXPECT_EQ(u8(text_view(s().menu.target.title)), "Item 1") << "the menu keeps a copy of its row";
-    EXPECT_EQ(requested.target, u8(kFile));
-    EXPECT_EQ(requested.key, "file:.txt");
-    EXPECT_EQ(requested.generation, s().menu.generation);
+    // The verb thread is asked for the file's verbs and answers this menu.
+    PostedMessage answer;
+    ASSERT_TRUE(world.window.wait(answer, 20000));
+    shell_verb_system() = saved_verbs;  // later menus ask nothing
+    ASSERT_EQ(answer.message, WM_APP_VERBS);
+    auto* job = static_cast<VerbJob*>(answer.lparam);
+    EXPECT_EQ(job->generation, s().menu.generation);
+    EXPECT_EQ(u8(text_view(job->target)), u8(kFile));
+    EXPECT_EQ(u8(text_view(job->type_key)), "file:.txt");
+    verb_job_free(job);
+    {
+        std::lock_guard<std::mutex> hold(listed_lock);
+        EXPECT_EQ(listed, std::vector<std::string>{u8(kFile)});
+    }
 
     // Typing filters while keeping the selected entry.
     key(vk::kDown);
@@ -258,15 +278,13 @@ TEST_F(MenuLayerTest, PinFromTheMenuRebuildsItForTheSameRow) {
 }
 
 TEST_F(MenuLayerTest, ChooseShellHandsTheFolderOver) {
-    static std::string chosen;
-    chosen.clear();
-    view_hooks().terminal_chooser = [](const char16_t* folder) { chosen = u8(text_view(folder)); };
     RowList* entries = view_list_new();
     rowlist_add_fields(entries, u"Choose shell...", u"All shells and profiles", nullptr, u"C:\\Docs", kKindChooseShell, 100);
     view_menu_open(entries, u"Docs");
     frame();
     key(vk::kReturn);
-    EXPECT_EQ(chosen, "C:\\Docs");
+    EXPECT_EQ(s().view, kViewTerminal);
+    EXPECT_EQ(u8(text_view(terminal_chooser_folder())), "C:\\Docs");
     EXPECT_FALSE(s().menu.open);
     EXPECT_FALSE(s().pending.set);
 }

@@ -31,7 +31,6 @@ public:
         saved_services = action_services();
         saved_menu = menu_services();
         wiring_join_all();
-        view_hooks().verbs_request = [](int32_t, const char16_t*, const char16_t*) {};
         said().clear();
         logon_task_prompts_set(LogonTaskPrompts{[](const char16_t* q) {
                                                     said().push_back("ask: " + u8(q));

@@ -272,7 +272,7 @@ TEST_F(OptionsView, TerminalChooserPicksTheDefaultOrOpensAFolder) {
 
     // From a folder's menu: Enter opens the shell there, not recorded as a launch.
     view_close();
-    view_hooks().terminal_chooser(u"C:\\Work");
+    terminal_chooser_open(u"C:\\Work");
     frame();
     ASSERT_EQ(s().view, kViewTerminal);
     EXPECT_EQ(u8(view_current_list().rows->items[1].subtitle), "cmd.exe - current default");

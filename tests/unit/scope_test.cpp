@@ -35,15 +35,12 @@ protected:
         world.files.add_file(u"C:\\Users\\me\\notes.txt", "hi");
         world.files.set_cwd(u"C:\\Windows\\System32");
         view_free_all();
-        view_hooks() = ViewHooks{};
-        menu_scope_join();
         view_show_reset();
         frame();
     }
     ~ScopeTest() override {
         view_show_reset();
         view_free_all();
-        view_hooks() = ViewHooks{};
     }
 
     ViewState& s() { return view_state(); }

@@ -1,5 +1,5 @@
-// The main view with the secondary views joined (help, options, terminal chooser, hotkey capture,
-// the confirmation dialog) on a fake machine with a data directory, the shell's part played by
+// The main view and its secondary views (help, options, terminal chooser, hotkey capture, the
+// confirmation dialog) on a fake machine with a data directory, the shell's part played by
 // counters, and frames read back from the UI core's command list.
 #pragma once
 #include <gtest/gtest.h>
@@ -23,7 +23,6 @@
 #include "ui/renderer.h"
 #include "store/theme_names.h"
 #include "ui/view_draw.h"
-#include "ui/view_rows.h"
 #include "ui/view_shell.h"
 
 struct ShellCalls {
@@ -77,8 +76,6 @@ public:
         theme_set(kThemeDark);
         renderer_init(ui_ctx());
         view_free_all();
-        view_hooks() = ViewHooks{};
-        view_draw_hooks() = ViewDrawHooks{};
         wiring_join_all();
         // Key names as a layout would give them; no test depends on the real names.
         key_names_install([](int vk, char16_t* out, size_t cap) { return text_format(out, cap, "K%d", vk); });
@@ -98,8 +95,6 @@ public:
     void TearDown() override {
         view_show_reset();
         view_free_all();
-        view_hooks() = ViewHooks{};
-        view_draw_hooks() = ViewDrawHooks{};
         view_shell() = ViewShell{};
         key_names_install(nullptr);
         options_terminal_set_hook = nullptr;

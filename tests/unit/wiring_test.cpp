@@ -8,7 +8,6 @@
 #include "search/pipeline_sources.h"
 #include "sources/app_index.h"
 #include "support/u16.h"
-#include "ui/main_view.h"
 
 namespace {
 
@@ -36,26 +35,17 @@ TEST(Wiring, JoinsTheLandedModulesAsTheLauncherDoes) {
     pipeline_sources_install(saved_sources);
 }
 
-// Tab, a typed folder, Enter on a folder row and the chips reach the menu and scope modules.
+// The context menu's default-terminal entry comes from the terminal module. (The view calls the
+// menu and the scope directly: the menu and scope tests run without any wiring.)
 TEST(Wiring, JoinsTheMenuAndTheScopeIntoTheView) {
     FakeWorld w;
     PlatformScope scope{w.platform()};
-    const ViewHooks saved_hooks = view_hooks();
     const MenuServices saved_menu = menu_services();
-    view_hooks() = ViewHooks{};
     menu_services() = MenuServices{};
 
     wiring_join_all();
-    const ViewHooks& h = view_hooks();
-    EXPECT_NE(h.open_menu, nullptr);
-    EXPECT_NE(h.menu_rebuild, nullptr);
-    EXPECT_NE(h.scope_check, nullptr);
-    EXPECT_NE(h.scope_up, nullptr);
-    EXPECT_NE(h.folder_dive, nullptr);
-    EXPECT_NE(h.box_press, nullptr);
     EXPECT_NE(menu_services().terminal_default_entry, nullptr);
 
-    view_hooks() = saved_hooks;
     menu_services() = saved_menu;
 }
 

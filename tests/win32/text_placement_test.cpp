@@ -90,7 +90,6 @@ protected:
         fonts_create();
         ASSERT_NE(font_medium(), nullptr);
         view_free_all();
-        view_hooks() = ViewHooks{};
         view_show_reset();
         frame();
     }

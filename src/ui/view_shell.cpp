@@ -1,0 +1,6 @@
+#include "ui/view_shell.h"
+
+ViewShell& view_shell() {
+    static ViewShell shell{};
+    return shell;
+}
