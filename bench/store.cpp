@@ -43,8 +43,8 @@ void BM_HistoryLoad500(benchmark::State& state) {
     World world;
     seed_history(world);
     for (auto _ : state) {
+        history_unload();
         std::lock_guard<std::mutex> hold(history_lock());
-        history_unload_locked();
         history_ensure_loaded_locked();
         benchmark::DoNotOptimize(history_store().count);
     }
@@ -101,10 +101,12 @@ BENCHMARK(BM_PinsLoad50)->Unit(benchmark::kMicrosecond);
 void BM_SaveHistory500(benchmark::State& state) {
     World world;
     seed_history(world);
-    std::lock_guard<std::mutex> hold(history_lock());
-    history_ensure_loaded_locked();
-    for (auto _ : state) benchmark::DoNotOptimize(history_save_locked());
-    history_unload_locked();
+    {
+        std::lock_guard<std::mutex> hold(history_lock());
+        history_ensure_loaded_locked();
+        for (auto _ : state) benchmark::DoNotOptimize(history_save_locked());
+    }
+    history_unload();
 }
 BENCHMARK(BM_SaveHistory500)->Unit(benchmark::kMicrosecond);
 
