@@ -30,9 +30,7 @@ diag="$X_TMP/diag.txt"
 export KESTRUNE_DIAG_FILE="Z:${diag//\//\\}"
 hides() { local n; n=$(grep -c ' event=hide ' "$diag" 2>/dev/null); echo "${n:-0}"; }
 hides_above() { [ "$(hides)" -gt "$1" ]; }
-launch
-wait_until 90 bash -c "xdotool search --name '^Kestrune\$' >/dev/null" || { echo "no launcher window"; exit 1; }
-MAIN=$(first_window_named Kestrune)
+start_launcher || { echo "no launcher window"; exit 1; }
 wait_until 30 grep -q ' event=start ' "$diag" || { echo "no first paint"; exit 1; }
 TRAY=$(windows_named "Wine System Tray" | while read -r w; do is_viewable "$w" && echo "$w"; done | head -1)
 [ -n "$TRAY" ] || { echo "no Wine System Tray window"; exit 1; }

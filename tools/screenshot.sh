@@ -18,12 +18,8 @@ x_session_start "$PWD/tools/wine-run.sh" "$PWD/build/windows/screenshot-winepref
 if [ -n "${SCREENSHOT_DATA:-}" ]; then cp "$SCREENSHOT_DATA"/* "$X_TMP/data/"; fi
 run() { "$WINE_RUN" --prefix="$WINEPREFIX" "$@"; }
 if [ -n "${SCREENSHOT_SETUP:-}" ]; then eval "$SCREENSHOT_SETUP"; fi
-xdotool mousemove 1900 1070
-launch
-wait_until 90 bash -c "xdotool search --name '^Kestrune\$' >/dev/null" || { echo "no launcher window" >&2; exit 1; }
-win=$(first_window_named Kestrune)
-wait_until 30 is_viewable "$win"
-eval "$(geometry "$win")"
+start_launcher || { echo "no launcher window" >&2; exit 1; }
+win=$MAIN
 xdotool mousemove 1900 1070
 xdotool windowfocus --sync "$win"
 [ -z "$query" ] || xdotool type --delay 20 "$query"

@@ -216,17 +216,18 @@ ArenaStats arena_stats() {
 }
 
 namespace {
-// A thread's scratch arena is never released. Each one is also pushed on a process-wide list so that
-// it stays reachable after its thread ends (leak checkers see it as held, not lost). The thread-local
-// slot is a plain pointer on purpose: mingw-w64 under wine can hang joining a thread whose
-// thread_local objects have destructors.
+// A thread's scratch arenas are kept until the thread releases them. Each one is also pushed on a
+// process-wide list so that it stays reachable after its thread ends (leak checkers see it as held,
+// not lost). The thread-local slots are plain pointers on purpose: mingw-w64 under wine can hang
+// joining a thread whose thread_local objects have destructors.
 struct ScratchNode {
     Arena* arena;
     ScratchNode* next;
 };
 std::atomic<ScratchNode*> g_scratch_arenas{nullptr};
-thread_local Arena* t_scratch = nullptr;
-thread_local ScratchNode* t_scratch_node = nullptr;
+constexpr int kScratchArenas = 2;
+thread_local Arena* t_scratch[kScratchArenas] = {};
+thread_local ScratchNode* t_scratch_node[kScratchArenas] = {};
 
 ScratchNode* keep_reachable(Arena* arena) {
     auto* node = static_cast<ScratchNode*>(std::malloc(sizeof(ScratchNode)));
@@ -237,23 +238,36 @@ ScratchNode* keep_reachable(Arena* arena) {
     }
     return node;
 }
+
+// The thread's scratch arena in slot i, made on first use (the second one only by a thread that
+// ever names the first as its conflict).
+Arena* scratch_slot(int i) {
+    if (!t_scratch[i]) {
+        t_scratch[i] = arena_create(kDefaultBlockSize);
+        if (t_scratch[i]) t_scratch_node[i] = keep_reachable(t_scratch[i]);
+    }
+    return t_scratch[i];
+}
 }  // namespace
 
-Arena* scratch_arena() {
-    if (!t_scratch) {
-        t_scratch = arena_create(kDefaultBlockSize);
-        if (t_scratch) t_scratch_node = keep_reachable(t_scratch);
-    }
-    return t_scratch;
+Arena* scratch_arena(const Arena* conflict) {
+    Arena* first = scratch_slot(0);
+    if (first && first != conflict) return first;
+    Arena* second = scratch_slot(1);
+    return second != conflict ? second : nullptr;
 }
 
 void scratch_reset() {
-    if (t_scratch) arena_reset(t_scratch);
+    for (Arena* a : t_scratch)
+        if (a) arena_reset(a);
 }
 
 void scratch_release() {
-    if (!t_scratch) return;
-    if (t_scratch_node) t_scratch_node->arena = nullptr;
-    arena_destroy(t_scratch);
-    t_scratch = nullptr;
+    for (int i = 0; i < kScratchArenas; ++i) {
+        if (!t_scratch[i]) continue;
+        if (t_scratch_node[i]) t_scratch_node[i]->arena = nullptr;
+        arena_destroy(t_scratch[i]);
+        t_scratch[i] = nullptr;
+        t_scratch_node[i] = nullptr;
+    }
 }

@@ -1,4 +1,4 @@
-// Block arena with process-wide statistics, and the per-thread scratch arena.
+// Block arena with process-wide statistics, and the per-thread scratch arenas.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -49,10 +49,14 @@ uint64_t arena_used(const Arena* arena);
 uint64_t arena_reserved(const Arena* arena);
 ArenaStats arena_stats();
 
-Arena* scratch_arena();
-void scratch_reset();
-// A thread that ends gives its scratch arena back with this as its last step (the arena is
-// otherwise kept for the life of the process).
+// Each thread has two scratch arenas. Code that writes into an arena while it needs scratch space
+// (its output list's arena, which may itself be a scratch arena) names that arena as `conflict` and
+// gets the other one: a rewind of the scratch space then never takes back what it wrote. Null only
+// when memory runs out.
+Arena* scratch_arena(const Arena* conflict = nullptr);
+void scratch_reset();  // both of the thread's scratch arenas
+// A thread that ends gives its scratch arenas back with this as its last step (they are otherwise
+// kept for the life of the process).
 void scratch_release();
 
 // Typed helper: n objects of T, uninitialised, or null.
@@ -62,10 +66,12 @@ T* arena_new_array(Arena* arena, uint64_t n) {
     return static_cast<T*>(arena_alloc(arena, n * sizeof(T)));
 }
 
-// Marks the scratch arena on construction and rewinds it on destruction.
+// Marks a scratch arena on construction and rewinds it on destruction; given the arena the caller is
+// writing into, it takes the thread's other scratch arena.
 class ScratchScope {
 public:
-    ScratchScope() : arena_(scratch_arena()), mark_(arena_ ? arena_mark(arena_) : ArenaMark{}) {}
+    explicit ScratchScope(const Arena* conflict = nullptr)
+        : arena_(scratch_arena(conflict)), mark_(arena_ ? arena_mark(arena_) : ArenaMark{}) {}
     ~ScratchScope() {
         if (arena_) arena_rewind(arena_, mark_);
     }

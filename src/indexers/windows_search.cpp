@@ -4,7 +4,6 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
-#include <new>
 #include <string>
 
 #include "core/arena.h"
@@ -105,11 +104,11 @@ int ws_execute(const char16_t* sql, const char16_t* scoring, RowList* rows, int3
 
 int ws_search(const WsQuery& q, const char16_t* scoring, RowList* rows, int32_t generation, WsFailure* failure) {
     if (!rows) return -1;
-    // Not in the scratch arena: rows may live there, above any mark taken here.
-    std::unique_ptr<char16_t[]> like(new (std::nothrow) char16_t[kWsSqlCap]);
-    std::unique_ptr<char16_t[]> contains(new (std::nothrow) char16_t[kWsSqlCap]);
+    ScratchScope scratch(rows->arena);  // the rows may live in a scratch arena: not that one
+    char16_t* like = arena_new_array<char16_t>(scratch.arena(), kWsSqlCap);
+    char16_t* contains = arena_new_array<char16_t>(scratch.arena(), kWsSqlCap);
     if (!like || !contains) return -1;
-    if (!ws_sql_like(q, like.get(), kWsSqlCap)) {
+    if (!ws_sql_like(q, like, kWsSqlCap)) {
         fail(failure, kWsStepTooLong, 0);
         return -1;
     }
@@ -119,9 +118,9 @@ int ws_search(const WsQuery& q, const char16_t* scoring, RowList* rows, int32_t 
             for (int32_t i = start; i < rows->count; ++i) rows->items[i].is_folder = 1;
         return result;
     };
-    if (!ws_sql_contains(q, contains.get(), kWsSqlCap)) return finish(ws_execute(like.get(), scoring, rows, generation, failure));
+    if (!ws_sql_contains(q, contains, kWsSqlCap)) return finish(ws_execute(like, scoring, rows, generation, failure));
 
-    const int contained = ws_execute(contains.get(), scoring, rows, generation, failure);
+    const int contained = ws_execute(contains, scoring, rows, generation, failure);
     if (contained != 0) return finish(contained);
     // The full-text form usually suffices: the exact name, or as many rows as were asked for.
     if (q.query && q.query[0] && has_exact_title(rows, start, q.query)) return finish(0);
@@ -129,7 +128,7 @@ int ws_search(const WsQuery& q, const char16_t* scoring, RowList* rows, int32_t 
 
     const int32_t like_from = rows->count;
     WsFailure like_failure;
-    const int like_result = ws_execute(like.get(), scoring, rows, generation, &like_failure);
+    const int like_result = ws_execute(like, scoring, rows, generation, &like_failure);
     file_rows_drop_repeated_paths(rows, start, like_from);
     if (like_result == 1) return finish(1);
     if (like_result < 0) {

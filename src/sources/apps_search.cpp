@@ -112,7 +112,7 @@ struct Hit {
 // had, each row is added on its own as before.
 template <typename Entry, typename ScoreOf>
 void add_entry_rows(const Entry* entries, int32_t count, RowList* rows, ScoreOf score_of) {
-    ScratchScope scratch;
+    ScratchScope scratch(rows->arena);
     Hit* hits = count > 0 ? arena_new_array<Hit>(scratch.arena(), static_cast<uint64_t>(count)) : nullptr;
     if (!hits) {
         for (int32_t i = 0; i < count; ++i) {
@@ -147,7 +147,7 @@ void add_entry_rows(const Entry* entries, int32_t count, RowList* rows, ScoreOf 
 // Caller holds the lock.
 void add_shortcut_rows(const AppIndex& ix, const char16_t* query, RowList* rows) {
     int32_t from = rows->count;
-    ScratchScope scratch;
+    ScratchScope scratch(rows->arena);
     AppQuery q = app_query(query, scratch.arena());
     add_entry_rows(ix.shortcuts, ix.shortcut_count, rows,
                    [&](int32_t i) { return entry_score(q, ix.shortcuts[i].name, ix.shortcuts[i].key); });
@@ -157,7 +157,7 @@ void add_shortcut_rows(const AppIndex& ix, const char16_t* query, RowList* rows)
 // Caller holds the lock. Packaged apps that a shortcut already carries are left out.
 void add_packaged_rows(const AppIndex& ix, const char16_t* query, RowList* rows) {
     int32_t from = rows->count;
-    ScratchScope scratch;
+    ScratchScope scratch(rows->arena);
     AppQuery q = app_query(query, scratch.arena());
     add_entry_rows(ix.packaged, ix.packaged_count, rows, [&](int32_t i) {
         const PackagedAppEntry& e = ix.packaged[i];

@@ -172,15 +172,15 @@ int folder_is_indexed(const char16_t* folder, int32_t generation) {
     }
     const IndexerBackend* backend = indexer_backend();
     if (!backend || !backend->search_in_folder) return 1;
-    // Its own arena: the indexer may mark and rewind the scratch arena while it appends.
-    Arena* arena = arena_create(16 * 1024);
-    if (!arena) return 1;
+    // The answer lives in scratch memory: whatever appends to it takes its own scratch space from
+    // the thread's other scratch arena, so no rewind there takes rows back.
+    ScratchScope scratch;
+    if (!scratch.arena()) return 1;
     RowList found;
-    rowlist_init(&found, arena);
+    rowlist_init(&found, scratch.arena());
     std::u16string name = probe->name;
     backend->search_in_folder(name.c_str(), folder, name.c_str(), &found, generation);
     int known = 0;
     for (int32_t i = 0; i < found.count && !known; ++i) known = counts_as_result(found.items[i]) ? 1 : 0;
-    arena_destroy(arena);
     return known;
 }

@@ -327,7 +327,7 @@ int32_t search_settings(const char16_t* query, RowList* out, int32_t cap) {
     const uint64_t qmask = list_all ? 0 : char_mask(query);
     const uint64_t qwords = list_all ? 0 : query_word_bits(query);
 
-    ScratchScope scratch;
+    ScratchScope scratch(out->arena);
     auto* found = arena_new_array<Candidate>(scratch.arena(), cat.entries.size());
     if (!found) return 0;
     int32_t count = 0;

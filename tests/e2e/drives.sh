@@ -63,12 +63,7 @@ four_bars() {
   for k in 0 1 2 3; do [ "$(bar_pixels "$k")" -gt 3000 ] || return 1; done
   [ "$(bar_pixels 4)" -lt 100 ]
 }
-xdotool mousemove 1900 1070
-launch
-if wait_until 90 bash -c "xdotool search --name '^Kestrune\$' >/dev/null"; then
-  MAIN=$(first_window_named Kestrune)
-  eval "$(geometry "$MAIN")"
-  WX=$X WY=$Y
+if start_launcher; then
   wait_until 30 painted
   xdotool windowfocus --sync "$MAIN"
   xdotool type --delay 20 ':'

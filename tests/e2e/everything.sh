@@ -124,12 +124,8 @@ W=768 H=460 LIST_TOP=62 ROW_H=52 MATCH='#D9B130' TEXT='#CDD6F4'
 win_shot() { shot_window "$X_TMP/w.png" "$WX" "$WY" "$W" "$H"; }
 title_text() { count_colour "$X_TMP/w.png" "700x26+50+$(( LIST_TOP + ROW_H * $1 + 2 ))" "$TEXT"; }
 peer_stop
-xdotool mousemove 1900 1070
-launch; gone=$LAUNCHED
-if wait_until 90 bash -c "xdotool search --name '^Kestrune\$' >/dev/null"; then
-  MAIN=$(first_window_named Kestrune)
-  eval "$(geometry "$MAIN")"
-  WX=$X WY=$Y
+if start_launcher; then
+  gone=$LAUNCHED
   sleep 1
   xdotool windowfocus --sync "$MAIN"
   xdotool type --delay 20 zzqqnothing
@@ -154,11 +150,7 @@ printf '[set]\r\nindexer=everything\r\n' >"$X_TMP/data/settings.dat"
 
 # --- end to end: the launcher lists the file from Everything and Enter opens it ----------------
 peer
-launch
-if wait_until 90 bash -c "xdotool search --name '^Kestrune\$' >/dev/null"; then
-  MAIN=$(first_window_named Kestrune)
-  eval "$(geometry "$MAIN")"
-  WX=$X WY=$Y
+if start_launcher; then
   sleep 1
   xdotool windowfocus --sync "$MAIN"
   xdotool type --delay 20 evprobe_fix

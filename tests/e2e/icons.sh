@@ -47,12 +47,8 @@ for n in 2 3 4 5 6 7 8; do cp "$X_TMP/pics/photo1.png" "$X_TMP/pics/photo$n.png"
 export KESTRUNE_DIAG_FILE; KESTRUNE_DIAG_FILE=$(win "$X_TMP/diag.txt")
 working_set() { sed -n "s/.* event=$1 .* working_set=\([0-9]*\) .*/\1/p" "$X_TMP/diag.txt" | tail -1; }
 
-xdotool mousemove 1900 1070
-launch; first=$LAUNCHED
-wait_until 90 bash -c "xdotool search --name '^Kestrune\$' >/dev/null" || { echo "FAIL no launcher window"; echo "e2e: 1 failed"; exit 1; }
-MAIN=$(first_window_named Kestrune)
-eval "$(geometry "$MAIN")"
-WX=$X WY=$Y
+start_launcher || { echo "FAIL no launcher window"; echo "e2e: 1 failed"; exit 1; }
+first=$LAUNCHED
 check "first frame painted" wait_until 30 painted
 
 xdotool windowfocus --sync "$MAIN"

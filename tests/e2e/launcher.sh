@@ -70,14 +70,10 @@ if [ -n "${5:-}" ]; then
 fi
 
 # --- start: the window appears at the default position and paints ---------------------------------
-xdotool mousemove 1900 1070
 export KESTRUNE_DIAG_FILE="Z:${X_TMP//\//\\}\\diag.txt"
 t0=$(now_ms)
-launch; first=$LAUNCHED
-wait_until 90 bash -c "xdotool search --name '^Kestrune\$' >/dev/null" || { fail "no launcher window"; exit 1; }
-MAIN=$(first_window_named Kestrune)
-eval "$(geometry "$MAIN")"
-WX=$X WY=$Y
+start_launcher || { fail "no launcher window"; exit 1; }
+first=$LAUNCHED
 [ "$X,$Y,$WIDTH,$HEIGHT" = "576,237,$W,$H" ] && pass "default position 576,237 and size ${W}x$H" \
   || fail "window at $X,$Y size ${WIDTH}x$HEIGHT"
 if wait_until 30 painted; then

@@ -38,13 +38,7 @@ export KESTRUNE_MARKER=$(win_path "$X_TMP/marker.txt")
 printf '\xEF\xBB\xBF# Kestrune data v1\r\n\r\n[pin]\r\npath=%s\r\ntitle=menu probe note\r\nact=1\r\n\r\n[pin]\r\npath=%s\r\ntitle=probe marker run\r\nact=1\r\n' \
   "${NOTE//\\/\\\\}" "${PROBE//\\/\\\\}" > "$X_TMP/data/quick_access.dat"
 
-xdotool mousemove 1900 1070
-launch
-wait_until 90 bash -c "xdotool search --name '^Kestrune\$' >/dev/null" || { echo "FAIL no launcher window"; exit 1; }
-MAIN=$(first_window_named Kestrune)
-eval "$(geometry "$MAIN")"
-WX=$X WY=$Y
-wait_until 30 is_viewable "$MAIN"
+start_launcher || { echo "FAIL no launcher window"; exit 1; }
 xdotool windowfocus --sync "$MAIN"
 
 # --- a typed path, key by key: every step is read against the scope it already entered ----------

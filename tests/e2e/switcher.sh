@@ -55,12 +55,7 @@ check "the merged search finds it by title" bash -c "head -1 <<<'$merged' | cut 
 [ "$failures" = 0 ] || printf '%s\n---\n%s\n' "$rows" "$merged"
 
 # --- the launcher: typed title, Enter, the peer comes to the front restored ------------------------
-xdotool mousemove 1900 1070
-launch
-wait_until 90 bash -c "xdotool search --name '^Kestrune\$' >/dev/null" || { fail "no launcher window"; echo "e2e: $failures failed"; exit 1; }
-MAIN=$(first_window_named Kestrune)
-eval "$(geometry "$MAIN")"
-WX=$X WY=$Y
+start_launcher || { fail "no launcher window"; echo "e2e: $failures failed"; exit 1; }
 wait_until 30 painted || fail "window never painted"
 xdotool windowfocus --sync "$MAIN"
 check "the peer starts behind, minimised" state_is "back iconic"

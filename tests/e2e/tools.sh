@@ -62,12 +62,7 @@ check "each row carries its window's title" test -n "$PID_A" -a -n "$PID_B"
 [ "$failures" = 0 ] || printf '%s\n' "$rows"
 
 # --- "kill PID" ends that copy only; "kill NAME" ends the other ------------------------------------
-xdotool mousemove 1900 1070
-launch
-wait_until 90 bash -c "xdotool search --name '^Kestrune\$' >/dev/null" || { fail "no launcher window"; echo "e2e: $failures failed"; exit 1; }
-MAIN=$(first_window_named Kestrune)
-eval "$(geometry "$MAIN")"
-WX=$X WY=$Y
+start_launcher || { fail "no launcher window"; echo "e2e: $failures failed"; exit 1; }
 wait_until 30 painted || fail "window never painted"
 
 xdotool windowfocus --sync "$MAIN"

@@ -58,12 +58,7 @@ stable_shot() {  # waits until two screenshots agree, then keeps it as $1
   keep "$1"
 }
 
-xdotool mousemove 1900 1070
-launch
-wait_until 90 bash -c "xdotool search --name '^Kestrune\$' >/dev/null" || { echo "FAIL no launcher window"; echo "e2e: 1 failed"; exit 1; }
-MAIN=$(first_window_named Kestrune)
-eval "$(geometry "$MAIN")"
-WX=$X WY=$Y
+start_launcher || { echo "FAIL no launcher window"; echo "e2e: 1 failed"; exit 1; }
 TRAY=$(first_window_named "Wine System Tray")
 check "first frame painted" wait_until 30 painted_in "$BG"
 xdotool windowfocus --sync "$MAIN"

@@ -26,12 +26,8 @@ only_exit_row() {
 }
 box_ink() { win_shot && count_colour "$X_TMP/w.png" "$(box_band)" "$TEXT"; }
 
-xdotool mousemove 1900 1070
-launch; first=$LAUNCHED
-wait_until 90 bash -c "xdotool search --name '^Kestrune\$' >/dev/null" || { echo "FAIL no launcher window"; echo "e2e: 1 failed"; exit 1; }
-MAIN=$(first_window_named Kestrune)
-eval "$(geometry "$MAIN")"
-WX=$X WY=$Y
+start_launcher || { echo "FAIL no launcher window"; echo "e2e: 1 failed"; exit 1; }
+first=$LAUNCHED
 check "first frame painted" wait_until 30 painted
 # The notification area shows Kestrune's own icon (its accent-blue square).
 TRAY=$(first_window_named "Wine System Tray")

@@ -131,17 +131,12 @@ done
 
 # --- the real launcher ----------------------------------------------------------------------------------
 W=768 H=460 LIST_TOP=62 ROW_H=52 MATCH='#D9B130'
-xdotool mousemove 1900 1070
-launch
-if ! wait_until 90 bash -c "xdotool search --name '^Kestrune\$' >/dev/null"; then
+if ! start_launcher; then
   echo "FAIL no launcher window"
   echo "e2e: $(( failures + 1 )) failed"
   exit 1
 fi
-MAIN=$(first_window_named Kestrune)
 TRAY=$(first_window_named "Wine System Tray")
-eval "$(geometry "$MAIN")"
-WX=$X WY=$Y
 sleep 1
 xdotool windowfocus --sync "$MAIN"
 win_shot() { shot_window "$X_TMP/w.png" "$WX" "$WY" "$W" "$H"; }

@@ -47,14 +47,30 @@ x_session_start() {
 
 # Starts the launcher in the background; LAUNCHED is its number N and its exit code lands in
 # $X_TMP/exit.N (not through a command substitution: that would wait for the program to end).
+# The background job is ended with the session, so nothing writes into $X_TMP as it goes.
 LAUNCHED=0
 launch() {
   LAUNCHED=$(( LAUNCHED + 1 ))
   local n=$LAUNCHED
   ( "$WINE_RUN" --prefix="$WINEPREFIX" "$EXE" "$@" >"$X_TMP/out.$n" 2>&1 </dev/null; echo $? >"$X_TMP/exit.$n" ) &
+  X_PIDS+=($!)
 }
 exited() { [ -s "$X_TMP/exit.$1" ]; }
 exit_code() { cat "$X_TMP/exit.$1"; }
+
+# start_launcher [ARGS...]: moves the pointer off where the window will be (no row starts hovered),
+# launches the launcher (LAUNCHED is its number) and waits until its window exists (90 s: wine's
+# first start is slow) and is mapped. MAIN is then the window and WX, WY its position (X, Y, WIDTH
+# and HEIGHT as geometry sets them). False when no window came.
+start_launcher() {
+  xdotool mousemove 1900 1070
+  launch "$@"
+  wait_until 90 bash -c "xdotool search --name '^Kestrune\$' >/dev/null" || return 1
+  MAIN=$(first_window_named Kestrune)
+  wait_until 30 is_viewable "$MAIN" || true
+  eval "$(geometry "$MAIN")"
+  WX=$X WY=$Y
+}
 
 # Top-level X windows named exactly NAME.
 windows_named() { xdotool search --name "^$1\$" 2>/dev/null || true; }

@@ -76,10 +76,8 @@ views=(ctrl+r ctrl+a ctrl+t ctrl+o ctrl+x)
 export KESTRUNE_DIAG_FILE; KESTRUNE_DIAG_FILE=$(winpath "$out/diag.txt")
 hides() { cat "$out/diag.txt" 2>/dev/null | grep -c ' event=hide '; }
 hides_above() { [ "$(hides)" -gt "$1" ]; }
-xdotool mousemove 1900 1070
-launch; first=$LAUNCHED
-wait_until 90 bash -c "xdotool search --name '^Kestrune\$' >/dev/null" || { echo "no launcher window"; exit 1; }
-MAIN=$(first_window_named Kestrune)
+start_launcher || { echo "no launcher window"; exit 1; }
+first=$LAUNCHED
 wait_until 30 grep -q ' event=start ' "$out/diag.txt" || { echo "no first paint"; exit 1; }
 # The notification area's window is the wine window that holds the keyboard while the launcher is
 # hidden (wine sees a hotkey only while one of its windows has the X focus).

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "actions/actions.h"
@@ -16,6 +17,7 @@
 #include "platform/platform.h"
 #include "platform/win32/win32_platform.h"
 #include "support/u16.h"
+#include "win32/marker_file.h"
 #include "win32/test_folders_win32.h"
 
 namespace {
@@ -38,49 +40,27 @@ protected:
         swprintf(name, 64, L"kestrune-actions-%lu-%lu\\", GetCurrentProcessId(), GetTickCount());
         sandbox_ = temp_folder() + name;
         ASSERT_TRUE(CreateDirectoryW(sandbox_.c_str(), nullptr));
-        marker_ = sandbox_ + L"marker.txt";
-        marker_exe_ = module_folder() + L"\\kestrune_marker.exe";
+        marker_.emplace(sandbox_ + L"marker.txt");
+        marker_exe_ = marker_exe();
         ASSERT_NE(GetFileAttributesW(marker_exe_.c_str()), INVALID_FILE_ATTRIBUTES);
-        SetEnvironmentVariableW(L"KESTRUNE_MARKER", marker_.c_str());
         RegDeleteTreeW(HKEY_CURRENT_USER, kHandlerKey);
     }
     void TearDown() override {
         RegDeleteTreeW(HKEY_CURRENT_USER, kHandlerKey);
-        SetEnvironmentVariableW(L"KESTRUNE_MARKER", nullptr);
-        SHFILEOPSTRUCTW op{};
-        std::wstring from = sandbox_.substr(0, sandbox_.size() - 1) + L'\0';
-        op.wFunc = FO_DELETE;
-        op.pFrom = from.c_str();
-        op.fFlags = FOF_NO_UI;
-        SHFileOperationW(&op);
-    }
-
-    // The command line the marker program was started with, once it has run.
-    std::wstring wait_for_marker() {
-        for (int i = 0; i < 300; ++i) {
-            HANDLE h = CreateFileW(marker_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-            if (h != INVALID_HANDLE_VALUE) {
-                wchar_t buf[2048];
-                DWORD got = 0;
-                ReadFile(h, buf, sizeof(buf), &got, nullptr);
-                CloseHandle(h);
-                return std::wstring(buf, got / sizeof(wchar_t));
-            }
-            Sleep(50);
-        }
-        return L"(the marker program did not run)";
+        marker_.reset();
+        remove_folder_tree(sandbox_);
     }
 
     PlatformScope scope_{win32_platform()};
-    std::wstring sandbox_, marker_, marker_exe_;
+    std::wstring sandbox_, marker_exe_;
+    std::optional<MarkerFile> marker_;
 };
 
 TEST_F(RealActions, OpeningATargetOrAShortcutStartsIt) {
     std::u16string target = u16w(marker_exe_);
     Row r = row_of(kKindOpen, target);
     ASSERT_TRUE(action_execute(&r));
-    EXPECT_NE(wait_for_marker().find(L"kestrune_marker.exe"), std::wstring::npos);
-    DeleteFileW(marker_.c_str());
+    EXPECT_NE(marker_->wait().find(L"kestrune_marker.exe"), std::wstring::npos);
 
     // A Start Menu style shortcut to the program, with arguments.
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
@@ -98,7 +78,7 @@ TEST_F(RealActions, OpeningATargetOrAShortcutStartsIt) {
     std::u16string shortcut = u16w(lnk);
     Row s = row_of(kKindOpen, shortcut);
     EXPECT_TRUE(action_execute(&s));
-    EXPECT_NE(wait_for_marker().find(L"--from-shortcut"), std::wstring::npos);
+    EXPECT_NE(marker_->wait().find(L"--from-shortcut"), std::wstring::npos);
     CoUninitialize();
 }
 
@@ -119,7 +99,7 @@ TEST_F(RealActions, CommandStringWithSystemRootIsExpanded) {
     std::u16string command = u"%SystemRoot%\\kestrune_marker_test.exe /name Microsoft.Test";
     Row r = row_of(kKindSettings, command);
     EXPECT_TRUE(action_execute(&r));
-    std::wstring line = wait_for_marker();
+    std::wstring line = marker_->wait();
     EXPECT_NE(line.find(L"kestrune_marker_test.exe"), std::wstring::npos) << line;
     EXPECT_NE(line.find(L"/name Microsoft.Test"), std::wstring::npos) << line;
     EXPECT_EQ(line.find(L"%SystemRoot%"), std::wstring::npos) << line;
@@ -171,7 +151,7 @@ TEST_F(RealActions, ContainingFolderRunsTheRegisteredHandlerWithTheFolder) {
     Row r = row_of(kKindContainingFolder, target);
     ASSERT_TRUE(action_execute(&r));
     std::wstring folder = sandbox_.substr(0, sandbox_.size() - 1);
-    std::wstring line = wait_for_marker();
+    std::wstring line = marker_->wait();
     EXPECT_NE(line.find(L"\"" + folder + L"\""), std::wstring::npos) << line;
 }
 
@@ -217,7 +197,7 @@ TEST_F(RealActions, ElevatedRunWaitsAndTakesTheExitCodeFromAnAwkwardFolder) {
     std::wstring copy = folder + L"marker.exe";
     ASSERT_TRUE(CopyFileW(marker_exe_.c_str(), copy.c_str(), FALSE));
     EXPECT_EQ(os_shell().run_elevated_and_wait(u16w(copy), u"--install-task"), 0);
-    EXPECT_NE(wait_for_marker().find(L"--install-task"), std::wstring::npos);
+    EXPECT_NE(marker_->wait().find(L"--install-task"), std::wstring::npos);
     EXPECT_EQ(os_shell().run_elevated_and_wait(u16w(folder + L"missing.exe"), u"--install-task"), 1);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/desktop_windows.h"
 #include "platform/win32/win32_platform.h"
 #include "support/u16.h"
+#include "win32/marker_file.h"
 #include "win32/test_folders_win32.h"
 
 namespace {
@@ -24,14 +25,10 @@ struct Peer {
     std::wstring title;
 
     Peer(const std::wstring& t, bool minimised) : title(t) {
-        const std::wstring exe = module_folder() + L"\\kestrune_marker.exe";
         const std::wstring log = temp_folder() + L"kestrune-window-set.log";
-        std::wstring line = L"\"" + exe + L"\" --window-set \"" + t + L"\" \"" + log + L"\" 60" +
-                            (minimised ? L" minimised" : L"");
-        STARTUPINFOW si{};
-        si.cb = sizeof si;
-        if (!CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return;
-        CloseHandle(pi.hThread);
+        if (!marker_start(marker_exe(), L"--window-set \"" + t + L"\" \"" + log + L"\" 60" + (minimised ? L" minimised" : L""),
+                          &pi))
+            return;
         for (int i = 0; i < 200 && !main; ++i) {
             // The task bar tool window is made last: once it is there, every window is.
             if (FindWindowW(L"KestruneMarkerSet", (t + L" (task bar)").c_str())) main = FindWindowW(L"KestruneMarkerSet", t.c_str());

@@ -14,6 +14,7 @@
 #include "sources/processes.h"
 #include "support/rows.h"
 #include "support/u16.h"
+#include "win32/marker_file.h"
 #include "win32/test_folders_win32.h"
 
 namespace {
@@ -35,7 +36,7 @@ protected:
         folder_ = temp_folder() + unique;
         ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
         exe_ = folder_ + L"\\" + name_;
-        ASSERT_TRUE(CopyFileW((module_folder() + L"\\kestrune_marker.exe").c_str(), exe_.c_str(), FALSE));
+        ASSERT_TRUE(CopyFileW(marker_exe().c_str(), exe_.c_str(), FALSE));
     }
     void TearDown() override {
         for (auto& pi : started_) {
@@ -48,12 +49,8 @@ protected:
     }
     // Starts one copy that stays alive; its index in started_.
     size_t start_copy() {
-        std::wstring line = L"\"" + exe_ + L"\" --stay-alive 60";
-        STARTUPINFOW si{};
-        si.cb = sizeof si;
         PROCESS_INFORMATION pi{};
-        EXPECT_TRUE(CreateProcessW(exe_.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-        CloseHandle(pi.hThread);
+        EXPECT_TRUE(marker_start(exe_, L"--stay-alive 60", &pi));
         started_.push_back(pi);
         return started_.size() - 1;
     }

@@ -23,6 +23,7 @@
 #include "platform/win32/wide.h"
 #include "platform/win32/win32_platform.h"
 #include "support/u16.h"
+#include "win32/marker_file.h"
 #include "win32/test_folders_win32.h"
 
 namespace {
@@ -110,12 +111,7 @@ protected:
         empty_clipboard();
         shell_verb_icon_cache_clear();
         shell_verb_system() = saved_;
-        SHFILEOPSTRUCTW op{};
-        std::wstring from = sandbox_ + L'\0';
-        op.wFunc = FO_DELETE;
-        op.pFrom = from.c_str();
-        op.fFlags = FOF_NO_UI;
-        SHFileOperationW(&op);
+        remove_folder_tree(sandbox_);
         if (ole_) OleUninitialize();
     }
     std::u16string u(const std::wstring& w) { return from_wide(w); }
@@ -206,7 +202,7 @@ TEST_F(RealShellVerbs, TheInvokeRecordCarriesUnicodeFolderAndVerb) {
 TEST_F(RealShellVerbs, IconsFromRegistryClassesAndAssociations) {
     // A verb class with only a command: its executable is the icon. An Icon value naming a file
     // that is no program (ExtractIconExW answers 0xFFFFFFFF there) does not count.
-    const std::wstring marker = module_folder() + L"\\kestrune_marker.exe";
+    const std::wstring marker = marker_exe();
     ASSERT_NE(GetFileAttributesW(marker.c_str()), INVALID_FILE_ATTRIBUTES);
     set_value(HKEY_CLASSES_ROOT, std::wstring(kTestVerbKey) + L"\\command", nullptr, L"\"" + marker + L"\" \"%1\"");
     EXPECT_EQ(u8(shell_verb_icon(u(file_).c_str(), u"KestruneTestVerb", u"Kestrune test")), u8(u(marker)));

@@ -2,16 +2,17 @@
 // alias path) is found with the profiles of its settings.json and started in a folder with the
 // profile; cmd.exe and powershell.exe are found on the search path.
 #include <windows.h>
-#include <shellapi.h>
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "actions/terminal.h"
 #include "core/text.h"
 #include "platform/win32/win32_platform.h"
 #include "support/u16.h"
+#include "win32/marker_file.h"
 #include "win32/test_folders_win32.h"
 
 namespace {
@@ -36,7 +37,7 @@ protected:
         for (const wchar_t* sub : {L"\\Microsoft", L"\\Microsoft\\WindowsApps", L"\\Microsoft\\Windows Terminal", L"\\work",
                                    L"\\work\\x; nt calc.exe"})
             CreateDirectoryW((root_ + sub).c_str(), nullptr);
-        ASSERT_TRUE(CopyFileW((module_folder() + L"\\kestrune_marker.exe").c_str(),
+        ASSERT_TRUE(CopyFileW(marker_exe().c_str(),
                               (root_ + L"\\Microsoft\\WindowsApps\\wt.exe").c_str(), FALSE));
         write_file(root_ + L"\\Microsoft\\Windows Terminal\\settings.json",
                    "{\r\n  \"profiles\":\r\n  {\r\n    \"list\":\r\n    [\r\n      { \"name\": \"Ubuntu\", },\r\n"
@@ -45,40 +46,19 @@ protected:
         DWORD n = GetEnvironmentVariableW(L"LOCALAPPDATA", old, MAX_PATH);
         old_local_ = n && n < MAX_PATH ? std::wstring(old, n) : std::wstring();
         SetEnvironmentVariableW(L"LOCALAPPDATA", root_.c_str());
-        marker_ = root_ + L"\\marker.txt";
-        SetEnvironmentVariableW(L"KESTRUNE_MARKER", marker_.c_str());
+        marker_.emplace(root_ + L"\\marker.txt");
         terminal_default_clear();
     }
     void TearDown() override {
         SetEnvironmentVariableW(L"LOCALAPPDATA", old_local_.empty() ? nullptr : old_local_.c_str());
-        SetEnvironmentVariableW(L"KESTRUNE_MARKER", nullptr);
+        marker_.reset();
         terminal_default_clear();
-        SHFILEOPSTRUCTW op{};
-        std::wstring from = root_ + L'\0';
-        op.wFunc = FO_DELETE;
-        op.pFrom = from.c_str();
-        op.fFlags = FOF_NO_UI;
-        SHFileOperationW(&op);
-    }
-
-    std::wstring wait_for_marker() {
-        for (int i = 0; i < 300; ++i) {
-            HANDLE h = CreateFileW(marker_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-            if (h != INVALID_HANDLE_VALUE) {
-                wchar_t buf[2048];
-                DWORD got = 0;
-                ReadFile(h, buf, sizeof(buf), &got, nullptr);
-                CloseHandle(h);
-                DeleteFileW(marker_.c_str());
-                return std::wstring(buf, got / sizeof(wchar_t));
-            }
-            Sleep(50);
-        }
-        return L"(the marker program did not run)";
+        remove_folder_tree(root_);
     }
 
     PlatformScope scope_{win32_platform()};
-    std::wstring root_, old_local_, marker_;
+    std::wstring root_, old_local_;
+    std::optional<MarkerFile> marker_;
 };
 
 TEST_F(RealTerminal, FindsTheShellsAndOpensAFolderWithTheProfile) {
@@ -93,13 +73,13 @@ TEST_F(RealTerminal, FindsTheShellsAndOpensAFolderWithTheProfile) {
 
     std::u16string work = u16w(root_ + L"\\work");
     ASSERT_TRUE(terminal_open(u"wt.exe|Ubuntu", work.c_str()));
-    std::wstring line = wait_for_marker();
+    std::wstring line = marker_->wait();
     EXPECT_NE(line.find(L"-p \"Ubuntu\" -d \"" + root_ + L"\\work\""), std::wstring::npos) << u8(u16w(line));
 
     // The folder's ";" reaches wt escaped, so wt keeps it inside the folder.
     std::u16string odd = u16w(root_ + L"\\work\\x; nt calc.exe");
     ASSERT_TRUE(terminal_open(u"wt.exe", odd.c_str()));
-    line = wait_for_marker();
+    line = marker_->wait();
     EXPECT_NE(line.find(L"-d \"" + root_ + L"\\work\\x\\; nt calc.exe\""), std::wstring::npos) << u8(u16w(line));
 
     EXPECT_FALSE(terminal_open(u"wt.exe", u16w(root_ + L"\\missing").c_str()));

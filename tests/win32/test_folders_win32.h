@@ -1,7 +1,8 @@
 // Folders the Windows tests work in: the folder of the test program (where the peer programs are
-// built) and the user's temporary folder.
+// built), the user's temporary folder, and removing the sandbox folders the tests make there.
 #pragma once
 #include <windows.h>
+#include <shellapi.h>
 
 #include <string>
 
@@ -18,4 +19,15 @@ inline std::wstring temp_folder() {
     wchar_t buf[MAX_PATH + 1];
     DWORD n = GetTempPathW(MAX_PATH + 1, buf);
     return std::wstring(buf, n);
+}
+
+// Deletes the folder (a trailing backslash is allowed) and everything in it, without any UI.
+inline void remove_folder_tree(std::wstring folder) {
+    if (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+    folder += L'\0';  // the shell takes a list of names, ended by an empty one
+    SHFILEOPSTRUCTW op{};
+    op.wFunc = FO_DELETE;
+    op.pFrom = folder.c_str();
+    op.fFlags = FOF_NO_UI;
+    SHFileOperationW(&op);
 }

@@ -19,6 +19,7 @@
 #include "sources/password.h"
 #include "sources/uninstall.h"
 #include "support/u16.h"
+#include "win32/marker_file.h"
 #include "win32/test_folders_win32.h"
 
 namespace {
@@ -80,8 +81,6 @@ protected:
         remove_fixtures();
         uninstall_invalidate();
         action_services() = saved_;
-        SetEnvironmentVariableW(L"KESTRUNE_MARKER", nullptr);
-        if (!marker_.empty()) DeleteFileW(marker_.c_str());
         for (const std::wstring& f : files_)
             for (int i = 0; i < 50 && !DeleteFileW(f.c_str()) && GetFileAttributesW(f.c_str()) != INVALID_FILE_ATTRIBUTES; ++i)
                 Sleep(50);
@@ -119,28 +118,13 @@ protected:
         if (CreateDirectoryW(f.c_str(), nullptr)) folders_.push_back(f);
     }
     void copy_marker(const std::wstring& to) {
-        ASSERT_TRUE(CopyFileW((module_folder() + L"\\kestrune_marker.exe").c_str(), to.c_str(), FALSE)) << GetLastError();
+        ASSERT_TRUE(CopyFileW(marker_exe().c_str(), to.c_str(), FALSE)) << GetLastError();
         files_.push_back(to);
-    }
-    std::wstring wait_for_marker() {
-        for (int i = 0; i < 300; ++i) {
-            HANDLE h = CreateFileW(marker_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-            if (h != INVALID_HANDLE_VALUE) {
-                wchar_t buf[2048];
-                DWORD got = 0;
-                ReadFile(h, buf, sizeof(buf), &got, nullptr);
-                CloseHandle(h);
-                return std::wstring(buf, got / sizeof(wchar_t));
-            }
-            Sleep(50);
-        }
-        return L"(the marker program did not run)";
     }
 
     PlatformScope scope_{win32_platform()};
     ActionServices saved_;
     RowList list_{};
-    std::wstring marker_;
     std::vector<std::wstring> files_, folders_;
 };
 
@@ -192,9 +176,7 @@ TEST_F(RealUninstall, FixturesInAllFourLocationsBecomeRows) {
 }
 
 TEST_F(RealUninstall, AnUnquotedCommandRunsTheProgramItNamesNotOnePlantedBesideIt) {
-    marker_ = temp_folder() + L"kestrune-uninstall-marker-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
-    DeleteFileW(marker_.c_str());
-    SetEnvironmentVariableW(L"KESTRUNE_MARKER", marker_.c_str());
+    MarkerFile marker(temp_folder() + L"kestrune-uninstall-marker-" + std::to_wstring(GetCurrentProcessId()) + L".txt");
     make_folder(L"C:\\Program Files\\Test App");
     copy_marker(L"C:\\Program Files\\Test App\\uninst.exe");
     copy_marker(L"C:\\Program.exe");
@@ -204,7 +186,7 @@ TEST_F(RealUninstall, AnUnquotedCommandRunsTheProgramItNamesNotOnePlantedBesideI
     std::vector<Row> rows = collect(uninstall_rows, u"kestrune fixture test app", list_);
     ASSERT_EQ(rows.size(), 1u);
     ASSERT_TRUE(action_execute(&rows[0]));
-    std::wstring line = wait_for_marker();
+    std::wstring line = marker.wait();
     EXPECT_NE(line.find(L"Test App\\uninst.exe"), std::wstring::npos) << u8(u16w(line));
     EXPECT_NE(line.find(L"/S /log=kf"), std::wstring::npos) << u8(u16w(line));
     // The started uninstaller dropped the cache.

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "win32/test_folders_win32.h"
+#include "win32/marker_file.h"
 
 namespace {
 
@@ -15,14 +15,9 @@ std::map<uint32_t, HANDLE> g_peers;  // by process id, the handle to end it with
 // Starts the marker with a window of that title and waits (up to 10 s) until the window is there;
 // 0 when it cannot show one (no display) or does not start.
 uint32_t win32_window_peer_start(const std::u16string& title) {
-    const std::wstring exe = module_folder() + L"\\kestrune_marker.exe";
     const std::wstring wtitle(title.begin(), title.end());
-    std::wstring line = L"\"" + exe + L"\" --window \"" + wtitle + L"\" 60";
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 0;
-    CloseHandle(pi.hThread);
+    if (!marker_start(marker_exe(), L"--window \"" + wtitle + L"\" 60", &pi)) return 0;
     for (int i = 0; i < 200; ++i) {
         if (FindWindowW(L"KestruneMarkerWindow", wtitle.c_str())) {
             g_peers[pi.dwProcessId] = pi.hProcess;
