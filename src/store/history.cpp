@@ -378,7 +378,7 @@ void history_recents(RowList* out) {
     history_ensure_loaded_locked();
     const HistoryStore* s = &g_store;
     if (s->count <= 0) return;
-    ScratchScope scratch;
+    ScratchScope scratch(out->arena);
     int32_t* order = scratch.arena() ? arena_new_array<int32_t>(scratch.arena(), static_cast<uint64_t>(s->count)) : nullptr;
     if (!order) return;
     for (int32_t i = 0; i < s->count; ++i) order[i] = i;
