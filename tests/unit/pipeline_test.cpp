@@ -13,6 +13,7 @@
 #include "core/generation.h"
 #include "search/pipeline.h"
 #include "search/query_cache.h"
+#include "sources/commands.h"
 #include "store/history.h"
 #include "store/options.h"
 #include "store/pins.h"
@@ -149,7 +150,10 @@ TEST_F(Pipeline, FullMergeAsksEverySourceWithItsShare) {
 }
 
 TEST_F(Pipeline, SystemCommandsHaveAShareOfTen) {
-    // Every built-in command and settings page that matches "o": more commands than their share.
+    RowList all;
+    rowlist_init(&all, arena_);
+    search_commands(u"o", &all);
+    ASSERT_GT(all.count, 10);  // more commands match than their share
     run(u"o");
     EXPECT_EQ(count_tag('C'), 10);
 }
@@ -167,9 +171,7 @@ TEST_F(Pipeline, EmptyTextAndDriveListing) {
     world_.volumes.add(u'C', FakeDrive{.label = u"Zeta"});
     world_.volumes.add(u'D', FakeDrive{.label = u"Archive"});
     run(u"");
-    const std::vector<std::string> listed = titles();
-    for (const char* app : {"app0", "app1", "app2"}) EXPECT_NE(std::find(listed.begin(), listed.end(), app), listed.end()) << app;
-    EXPECT_EQ(count_tag('D'), 0);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"app0", "app1", "app2", "Windows Settings"}));  // every app
     const std::vector<std::string> drives{"Zeta (C:)", "Archive (D:)"};  // the source's order, not by title
     run(u"\\");
     EXPECT_EQ(titles(), drives);
