@@ -473,12 +473,12 @@ TEST_F(Actions, KindsBackedByOtherModulesDoTheirWork) {
 
     // Refusals are not done: a process that will not end, a group ended in part, a failed verb,
     // an uninstaller that does not start (and then the list is not read again).
-    w.processes.add(1400, u"svc.exe", u"C:\\svc.exe");
+    w.processes.add(1400, u"stubborn.exe", u"C:\\stubborn.exe");
     w.processes.set_terminate_ok(1400, false);
-    TestRow refused(kKindProcess, u"", u"svc.exe", 1400);
+    TestRow refused(kKindProcess, u"", u"stubborn.exe", 1400);
     EXPECT_FALSE(action_execute(&refused.row));
-    w.processes.add(1401, u"svc.exe", u"C:\\svc.exe");
-    TestRow part(kKindProcess, u"", u"svc.exe", 0);
+    w.processes.add(1401, u"stubborn.exe", u"C:\\stubborn.exe");
+    TestRow part(kKindProcess, u"", u"stubborn.exe", 0);
     EXPECT_FALSE(action_execute(&part.row));
     Verbs::answer = false;
     EXPECT_FALSE(action_execute(&verb.row));

@@ -96,10 +96,10 @@ TEST_F(Pipeline, CommandsAnswerAloneAndAreNotCached) {
     EXPECT_EQ(r.items[0].tag, 'X');
 
     // "kill" lists the processes alone, by score; "gen" the password tool's rows alone.
-    world_.processes.add(40, u"notes.exe", u"C:\\Apps\\notes.exe");
-    world_.processes.add(41, u"note.exe", u"C:\\Apps\\note.exe");
-    run(u"KILL  note");
-    EXPECT_EQ(titles(), (std::vector<std::string>{"Kill note.exe", "Kill notes.exe"}));  // by score
+    world_.processes.add(40, u"quills.exe", u"C:\\Apps\\quills.exe");
+    world_.processes.add(41, u"quill.exe", u"C:\\Apps\\quill.exe");
+    run(u"KILL  quill");
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Kill quill.exe", "Kill quills.exe"}));  // by score
     EXPECT_EQ(tags(), "KK");
     EXPECT_GE(out_.items[0].score, out_.items[1].score);
     run(u"gen 24");
@@ -107,9 +107,9 @@ TEST_F(Pipeline, CommandsAnswerAloneAndAreNotCached) {
     for (int32_t i = 0; i < out_.count; ++i) EXPECT_EQ(out_.items[i].kind, kKindCopyText) << i;
     const std::string password = u8s(out_.items[0].title);
     // Neither is kept: a process started meanwhile shows, a fresh password is made.
-    world_.processes.add(42, u"notepad.exe", u"C:\\Apps\\notepad.exe");
-    run(u"KILL  note");
-    EXPECT_EQ(titles(), (std::vector<std::string>{"Kill note.exe", "Kill notepad.exe", "Kill notes.exe"}));
+    world_.processes.add(42, u"quillpad.exe", u"C:\\Apps\\quillpad.exe");
+    run(u"KILL  quill");
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Kill quill.exe", "Kill quillpad.exe", "Kill quills.exe"}));
     run(u"gen 24");
     ASSERT_GE(out_.count, 1);
     EXPECT_NE(u8s(out_.items[0].title), password);
