@@ -5,22 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "app/wiring.h"
 #include "core/arena.h"
 #include "core/row.h"
 #include "core/text.h"
 #include "core/utf.h"
 #include "platform/fake/fake_world.h"
 #include "search/pipeline.h"
-#include "search/pipeline_sources.h"
 #include "search/query_cache.h"
 #include "sources/app_index.h"
 #include "store/history.h"
 #include "store/pins.h"
 
 namespace {
-
-PipelineSources g_joined{};  // the table as the launcher fills it
 
 FakeWorld* world() {
     static FakeWorld* w = [] {
@@ -40,8 +36,6 @@ FakeWorld* world() {
                 fw->files.add_file(folder + u"\\" + utf8_to_utf16(t) + u".lnk", "L");
             }
         }
-        wiring_join_all();
-        g_joined = pipeline_sources();
         app_index_build();
         for (int i = 0; i < 500; ++i) {
             std::u16string title = utf8_to_utf16("Launched " + std::string(words[i % 16]) + " " + std::to_string(i));
@@ -63,10 +57,10 @@ FakeWorld* world() {
     return w;
 }
 
+// Without apps the index is empty; with them it holds the 2000 shortcuts.
 void use_apps(bool on) {
-    PipelineSources s = pipeline_sources();
-    s.search_apps = on ? g_joined.search_apps : nullptr;
-    pipeline_sources_install(s);
+    if (!on) app_index_clear();
+    else if (app_index_counts().shortcuts == 0) app_index_build();
 }
 
 void run(benchmark::State& state, const char16_t* query, bool miss, bool apps) {

@@ -16,7 +16,6 @@
 #include <string_view>
 #include <vector>
 
-#include "app/wiring.h"
 #include "core/arena.h"
 #include "core/row.h"
 #include "core/text.h"
@@ -81,7 +80,6 @@ void seed_world(FakeWorld& w) {
 
 struct Once {
     Once() {
-        wiring_join_all();
         indexer_backend_install(&kFuzzIndexer);
         FakeWorld w;
         seed_world(w);

@@ -2,9 +2,14 @@
 
 #include "actions/secret_clipboard.h"
 #include "actions/shell_actions.h"
+#include "actions/shell_verbs.h"
+#include "actions/terminal.h"
 #include "core/row.h"
 #include "core/text.h"
 #include "platform/platform.h"
+#include "sources/app_index.h"
+#include "sources/processes.h"
+#include "sources/uninstall.h"
 #include "sources/web.h"
 #include "sources/window_switcher.h"
 #include "store/data_dir.h"
@@ -34,26 +39,19 @@ constexpr CommandLine kCommandLines[] = {
 };
 
 bool uninstall(const Row& row) {
-    ActionServices& s = action_services();
-    if (!has(row.target) || !s.uninstall_split) return false;
+    if (!has(row.target)) return false;
     std::u16string exe, args;
-    if (!s.uninstall_split(row.target, exe, args) || exe.empty()) return false;
+    if (!uninstall_split(row.target, exe, args) || exe.empty()) return false;
     if (!shell_open(exe, args, win::kSwShowNormal)) return false;
-    if (s.uninstall_invalidate) s.uninstall_invalidate();
+    uninstall_invalidate();
     return true;
 }
 
 }  // namespace
 
-ActionServices& action_services() {
-    static ActionServices services;
-    return services;
-}
-
 bool action_execute(const Row* row) {
     if (!row) return false;
     const Row& r = *row;
-    ActionServices& s = action_services();
     for (const CommandLine& c : kCommandLines)
         if (c.kind == r.kind) return shell_open(c.file, c.parameters, c.show);
 
@@ -66,8 +64,10 @@ bool action_execute(const Row* row) {
     case kKindSettings:
         return has(r.target) && run_command_string(r.target);
     case kKindProcess:
-        if (r.number != 0) return s.kill_process && s.kill_process(uint32_t(r.number), r.argument);
-        return has(r.argument) && s.kill_all && s.kill_all(r.argument);
+        // A group is done only when every process of the name was ended: one ended in part keeps
+        // the launcher open to say which were refused.
+        if (r.number != 0) return kill_process(uint32_t(r.number), r.argument);
+        return has(r.argument) && kill_all_ended(r.argument);
     case kKindSwitchWindow:
         return window_switch_to(r);
     case kKindCloseWindow:
@@ -112,8 +112,7 @@ bool action_execute(const Row* row) {
         return !self.empty() && shell_open(self, {}, win::kSwShowNormal);
     }
     case kKindReloadApps:
-        if (!s.app_index_reload) return false;
-        s.app_index_reload();
+        app_index_reload();
         return true;
     case kKindOpenDataFolder: {
         char16_t dir[kDataPathCapacity];
@@ -141,9 +140,10 @@ bool action_execute(const Row* row) {
     case kKindQuietUninstall:
         return uninstall(r);
     case kKindOpenInTerminal:
-        return has(r.target) && has(r.argument) && s.terminal_open && s.terminal_open(r.argument, r.target);
+        return has(r.target) && has(r.argument) && terminal_open(r.argument, r.target);
     case kKindShellVerb:
-        return has(r.target) && has(r.argument) && s.shell_verb_invoke && s.shell_verb_invoke(r.target, r.argument);
+        // Explorer's verbs run with the launcher window as the owner of whatever they show.
+        return has(r.target) && has(r.argument) && shell_verb_invoke(r.target, r.argument, shell_verb_system().owner);
     default:
         return false;  // handled by the views before anything runs
     }

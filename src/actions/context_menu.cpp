@@ -7,8 +7,11 @@
 #include "core/format.h"
 #include "core/row.h"
 #include "core/text.h"
+#include "actions/shell_verbs.h"
+#include "actions/terminal.h"
 #include "platform/platform.h"
 #include "sources/processes.h"
+#include "sources/uninstall.h"
 #include "store/menu_usage.h"
 #include "store/pins.h"
 
@@ -139,13 +142,12 @@ void add_verb_entries(Builder& b, const std::u16string& file, const ShellVerb* v
 // Uninstall rows: their own entries only, then ordering by use.
 void build_uninstall(Builder& b, const Row* row) {
     b.add(u"Uninstall", row->title, true, kKindUninstall, row->target);
-    MenuUninstallInfo info;
-    if (has_text(row->title) && menu_services().uninstall_lookup && menu_services().uninstall_lookup(row->title, row->target, &info)) {
-        if (!info.quiet_command.empty())
-            b.add(u"Quiet uninstall", row->title, true, kKindQuietUninstall, info.quiet_command.c_str());
-        if (!info.install_location.empty())
-            b.add(u"Open install location", info.install_location.c_str(), true, kKindInstallLocation,
-                  info.install_location.c_str());
+    // The installed program with that display name and uninstall command (two may share a name).
+    std::u16string quiet, location;
+    if (has_text(row->title) && uninstall_lookup(row->title, row->target, quiet, location)) {
+        if (!quiet.empty()) b.add(u"Quiet uninstall", row->title, true, kKindQuietUninstall, quiet.c_str());
+        if (!location.empty())
+            b.add(u"Open install location", location.c_str(), true, kKindInstallLocation, location.c_str());
     }
     if (has_text(row->target)) b.add(u"Copy uninstall command", row->target, true, kKindCopyText, row->target);
     if (has_text(row->title)) b.add(u"Copy name", row->title, true, kKindCopyText, row->title);
@@ -182,12 +184,21 @@ void build_window(Builder& b, const Row* row) {
     if (has_text(row->title)) b.add(u"Copy title", row->title, true, kKindCopyText, row->title);
 }
 
+// The shell "Open in Terminal" uses: its name, its key (the executable's name, optionally "|" and
+// a profile name) and its icon file (may be empty). False when there is none.
+bool default_terminal(TerminalEntry* entry, char16_t* key, size_t key_cap, char16_t* icon, size_t icon_cap) {
+    if (!terminal_default_entry(entry, icon, icon_cap)) return false;
+    terminal_entry_key(*entry, key, key_cap);
+    return key[0] != 0;
+}
+
 void build_file_entries(Builder& b, const Row* row, const std::u16string& f, bool is_dir, bool with_verbs) {
     const char16_t* file = f.c_str();
-    MenuTerminalEntry term;
-    if (is_dir && menu_services().terminal_default_entry && menu_services().terminal_default_entry(&term)) {
-        Row* e = b.add(u"Open in Terminal", term.display_name.c_str(), true, kKindOpenInTerminal, file, term.key.c_str());
-        if (e && !term.icon.empty()) e->icon_source = text_copy_view(term.icon, b.list->arena);
+    TerminalEntry term;
+    char16_t key[kTerminalPathCap + kProfileNameCap] = {}, icon[kTerminalIconCap] = {};
+    if (is_dir && default_terminal(&term, key, sizeof key / sizeof key[0], icon, kTerminalIconCap)) {
+        Row* e = b.add(u"Open in Terminal", term.display, true, kKindOpenInTerminal, file, key);
+        if (e && icon[0]) e->icon_source = text_copy(icon, b.list->arena);
         b.add(u"Choose shell...", u"All shells and profiles", true, kKindChooseShell, file);
     }
     const size_t cut = f.find_last_of(u'\\');
@@ -196,9 +207,11 @@ void build_file_entries(Builder& b, const Row* row, const std::u16string& f, boo
     if (!is_dir) b.add(u"Open with...", u"Choose an app to open this file", false, kKindOpenWith, file);
     b.pin(file, row->title, pin_is_pinned(file, nullptr, kKindOpen));
     if (!is_dir) b.add(u"Run as administrator", row->title, false, kKindRunAsAdmin, file);
-    if (with_verbs && menu_services().shell_verbs_list) {
+    if (with_verbs) {
+        // Explorer's verbs of the file, listed now with their icons (the launcher's menu asks the
+        // verb thread instead and merges the answer when it comes).
         ShellVerb* verbs = arena_new_array<ShellVerb>(b.list->arena, kMenuMaxVerbs);
-        const int32_t n = verbs ? menu_services().shell_verbs_list(file, verbs, kMenuMaxVerbs) : 0;
+        const int32_t n = verbs ? shell_verbs_list(file, verbs, kMenuMaxVerbs, true) : 0;
         add_verb_entries(b, f, verbs, n > kMenuMaxVerbs ? kMenuMaxVerbs : n);
     }
     b.add(u"Copy path", file, true, kKindCopyText, file);
@@ -245,11 +258,6 @@ void build_calc(Builder& b, const Row* row) {
 }
 
 }  // namespace
-
-MenuServices& menu_services() {
-    static MenuServices services;
-    return services;
-}
 
 bool menu_verb_blocked(const char16_t* verb) {
     const std::u16string_view v = text_view(verb);

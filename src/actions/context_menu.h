@@ -2,8 +2,8 @@
 // targets and icons; the merge of Explorer verbs found later; ordering by how often each action
 // was chosen. An entry is an ordinary Row whose kind is the action it runs.
 //
-// Entries that belong to modules built apart (uninstaller, terminal profiles, shell verbs) are
-// reached through menu_services(); an empty service leaves its entries out. Window thread only.
+// The uninstaller's, the terminal's and Explorer's entries come from those modules, asked
+// directly. Window thread only.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -15,30 +15,6 @@ struct RowList;
 
 constexpr char16_t kMenuMark[] = u" \u00B7 Kestrune";
 constexpr int32_t kMenuMaxVerbs = 64;
-
-// What the uninstaller knows about an installed program, found by its display name.
-struct MenuUninstallInfo {
-    std::u16string quiet_command;     // may be empty
-    std::u16string install_location;  // may be empty
-};
-
-// The shell a folder opens in with "Open in Terminal".
-struct MenuTerminalEntry {
-    std::u16string display_name;
-    std::u16string key;   // the terminal key: executable name, optionally "|" and a profile name
-    std::u16string icon;  // icon file, may be empty
-};
-
-struct MenuServices {
-    // uninstall_lookup: the entry of the installed program with that display name and uninstall
-    // command (both: two programs may share a name).
-    bool (*uninstall_lookup)(const char16_t* display_name, const char16_t* command, MenuUninstallInfo* out) = nullptr;
-    // terminal_default_entry: the shell "Open in Terminal" uses; false when there is none.
-    bool (*terminal_default_entry)(MenuTerminalEntry* out) = nullptr;
-    // shell_verbs_list: the Explorer verbs of one item, listed now (without icons is fine).
-    int32_t (*shell_verbs_list)(const char16_t* path, ShellVerb* out, int32_t max) = nullptr;
-};
-MenuServices& menu_services();
 
 // The row's file: the first of its path, target and subtitle that exists on disk. False when none.
 bool menu_row_file(const Row* row, std::u16string* file, bool* is_directory);

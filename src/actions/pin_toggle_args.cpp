@@ -1,6 +1,7 @@
 #include "actions/actions.h"
 #include "core/row.h"
 #include "core/text.h"
+#include "sources/commands.h"
 
 PinToggleArgs pin_toggle_args(const Row& row) {
     PinToggleArgs a;
@@ -18,8 +19,7 @@ PinToggleArgs pin_toggle_args(const Row& row) {
         break;
     default: {  // a built-in command, run as its own kind
         a.path.assign(text_view(row.target));
-        const char16_t* sub = action_services().command_subtitle ? action_services().command_subtitle(row.sub_kind) : nullptr;
-        a.sub.assign(text_view(sub));
+        a.sub.assign(text_view(command_subtitle(row.sub_kind)));
         a.kind = row.sub_kind;
         break;
     }

@@ -26,10 +26,6 @@ constexpr const char16_t* kPreviewFamily = u"Microsoft.WindowsTerminalPreview_8w
 constexpr uint64_t kSettingsMaxBytes = 524288;
 constexpr size_t kBuildCap = 356;
 
-std::mutex g_default_lock;
-std::u16string g_default_exe;      // at most 259 units
-std::u16string g_default_profile;  // at most 63 units
-
 bool blank(char16_t c) { return c == u' ' || c == u'\t'; }
 
 std::u16string_view file_name_part(std::u16string_view path) {
@@ -276,19 +272,28 @@ bool terminal_key_parse(const char16_t* key, char16_t* exe, size_t exe_cap, char
     return !e.empty();
 }
 
+namespace {
+
+// The default shell is the options' "terminal" text (as stored, or as the launcher set it): its
+// executable's name and its profile name, empty when none is set.
+void default_read(std::u16string& exe, std::u16string& profile) {
+    char16_t e[kTerminalPathCap], p[kProfileNameCap];
+    terminal_key_parse(options_terminal(), e, kTerminalPathCap, p, kProfileNameCap);
+    exe = text_view(e);
+    profile = text_view(p);
+}
+
+}  // namespace
+
 void terminal_default_set(const char16_t* key) {
     char16_t exe[kTerminalPathCap], profile[kProfileNameCap];
     if (!terminal_key_parse(key, exe, kTerminalPathCap, profile, kProfileNameCap)) return;
-    std::lock_guard<std::mutex> lock(g_default_lock);
-    g_default_exe = text_view(exe);
-    g_default_profile = text_view(profile);
+    std::u16string normal(text_view(exe));
+    if (profile[0]) normal.append(u"|").append(text_view(profile));
+    options_set_terminal(normal.c_str());
 }
 
-void terminal_default_clear() {
-    std::lock_guard<std::mutex> lock(g_default_lock);
-    g_default_exe.clear();
-    g_default_profile.clear();
-}
+void terminal_default_clear() { options_set_terminal(u""); }
 
 namespace {
 
@@ -332,10 +337,9 @@ void catalog_ask() {
 
 // Takes the first shell as the default when none is set.
 void ensure_default(const TerminalCatalog& catalog) {
-    {
-        std::lock_guard<std::mutex> lock(g_default_lock);
-        if (!g_default_exe.empty()) return;
-    }
+    std::u16string exe, profile;
+    default_read(exe, profile);
+    if (!exe.empty()) return;
     if (catalog.count < 1) return;
     char16_t key[kTerminalPathCap + kProfileNameCap];
     terminal_entry_key(catalog.entries[0], key, sizeof key / sizeof key[0]);
@@ -377,10 +381,10 @@ bool terminal_default_key(char16_t* out, size_t cap) {
     if (!out || cap == 0) return false;
     out[0] = 0;
     ensure_default(*terminal_catalog());
-    std::lock_guard<std::mutex> lock(g_default_lock);
-    if (g_default_exe.empty()) return false;
-    std::u16string key = g_default_exe;
-    if (!g_default_profile.empty()) key += u"|" + g_default_profile;
+    std::u16string key, profile;
+    default_read(key, profile);
+    if (key.empty()) return false;
+    if (!profile.empty()) key += u"|" + profile;
     copy(out, cap, key);
     return true;
 }
@@ -394,10 +398,7 @@ bool terminal_default_entry(TerminalEntry* out, char16_t* icon, size_t icon_capa
     if (n == 0) return false;
     ensure_default(*catalog);
     std::u16string exe, profile;
-    {
-        std::lock_guard<std::mutex> lock(g_default_lock);
-        exe = g_default_exe, profile = g_default_profile;
-    }
+    default_read(exe, profile);
     int pick = -1;
     for (int i = 0; i < n && pick < 0; ++i)
         if (text_equal_ci(terminal_entry_exe_name(entries[i]), exe) && text_equal_ci(text_view(entries[i].profile), profile))

@@ -53,7 +53,8 @@ void terminal_entry_key(const TerminalEntry& entry, char16_t* out, size_t capaci
 std::u16string_view terminal_entry_exe_name(const TerminalEntry& entry);
 bool terminal_key_parse(const char16_t* key, char16_t* exe, size_t exe_capacity, char16_t* profile, size_t profile_capacity);
 
-// The default shell (process-wide; the options store reads and writes it as the "terminal" key).
+// The default shell: the options' "terminal" text, which this module reads when it needs it and
+// sets (without saving) when the user chooses a shell or when none is set and one is found.
 void terminal_default_set(const char16_t* key);
 // The default's key, taking the first shell found as the default when none is set.
 bool terminal_default_key(char16_t* out, size_t capacity);
@@ -61,7 +62,7 @@ bool terminal_default_key(char16_t* out, size_t capacity);
 // passed on to terminal_catalog).
 bool terminal_default_entry(TerminalEntry* out, char16_t* icon = nullptr, size_t icon_capacity = 0,
                             void (*then)() = nullptr);
-// Forgets the default (tests).
+// Forgets the default.
 void terminal_default_clear();
 
 // Starts the shell of the key in the folder; true when it was started.

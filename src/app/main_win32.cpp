@@ -15,7 +15,6 @@
 #include "actions/shell_verbs_win32.h"
 #include "actions/verb_thread.h"
 #include "app/command_line.h"
-#include "app/wiring.h"
 #include "core/background.h"
 #include "app/selftest_mode.h"
 #include "app/launcher_window.h"
@@ -150,8 +149,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     dpi_set(dpi_system());
     text_measure_install(text_measure_gdi());
     renderer_init(ui_ctx());
-    // Modules join before the options load: the terminal module takes its key from the load.
-    wiring_join_all();
     options_load();
     metrics_width_set(options_ui_width());
     metrics_rows_set(options_ui_rows());

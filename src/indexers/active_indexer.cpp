@@ -10,9 +10,11 @@ namespace {
 std::atomic<const IndexerBackend*> g_installed{nullptr};
 }  // namespace
 
-const IndexerBackend* indexer_backend() {
+const IndexerBackend* indexer_backend() { return indexer_backend_for(options_indexer()); }
+
+const IndexerBackend* indexer_backend_for(int32_t indexer) {
     if (const IndexerBackend* b = g_installed.load(std::memory_order_acquire)) return b;
-    return options_indexer() == kIndexerEverything ? &kEverythingBackend : &kWindowsSearchBackend;
+    return indexer == kIndexerEverything ? &kEverythingBackend : &kWindowsSearchBackend;
 }
 
 const IndexerBackend* indexer_backend_install(const IndexerBackend* backend) {

@@ -11,10 +11,18 @@
 #include "match/fuzzy.h"
 #include "platform/row_files.h"
 #include "indexers/active_indexer.h"
-#include "search/pipeline_sources.h"
 #include "search/query_cache.h"
 #include "match/query_parser.h"
+#include "sources/app_index.h"
+#include "sources/calc_rows.h"
+#include "sources/commands.h"
+#include "sources/drives.h"
+#include "sources/folder_walk.h"
+#include "sources/processes.h"
 #include "sources/settings_catalog.h"
+#include "sources/tools.h"
+#include "sources/web.h"
+#include "sources/window_switcher.h"
 #include "store/history.h"
 #include "store/options.h"
 #include "store/pins.h"
@@ -53,7 +61,6 @@ void append_rows(RowList* out, RowList* src, int32_t keep) {
 
 void append_sorted_share(RowList* out, void (*source)(const char16_t*, RowList*), const char16_t* query,
                          int32_t share) {
-    if (!source) return;
     RowList tmp = temp_list(out);
     source(query, &tmp);
     rowlist_sort_by_score(&tmp);
@@ -67,14 +74,11 @@ void append_pins_share(RowList* out, const char16_t* query, int32_t share) {
 }
 
 // False when the indexer's answer was cut short or failed: the list is then no answer to keep.
-bool indexer_search(const char16_t* query, int folders_only, RowList* out, int32_t generation, int many) {
-    const IndexerBackend* b = indexer_backend();
-    if (!b || !b->search) return true;
+bool indexer_search(const OptionsSnapshot& o, const char16_t* query, int folders_only, RowList* out,
+                    int32_t generation, int many) {
+    const IndexerBackend* b = indexer_backend_for(o.indexer);
+    if (!b->search) return true;
     return b->search(query, folders_only, nullptr, query, out, generation, many) == kIndexerDone;
-}
-
-void list_drives(RowList* out) {
-    if (auto fn = pipeline_sources().list_drives) fn(out);
 }
 
 // Where each drive row stood in the listing (the system drive first, then by letter), by the
@@ -111,12 +115,8 @@ void sort_drives(RowList* rows, const DriveOrder& o) {
     });
 }
 
-void list_children(const char16_t* folder, RowList* out) {
-    if (auto fn = pipeline_sources().list_children) fn(folder, out);
-}
-
-void cap_results(RowList* out, bool extension_query) {
-    if (!extension_query && !options_uncapped()) rowlist_truncate(out, kResultCap);
+void cap_results(const OptionsSnapshot& o, RowList* out, bool extension_query) {
+    if (!extension_query && !o.uncapped) rowlist_truncate(out, kResultCap);
 }
 
 void add_info_row(RowList* out, const char16_t* title, const char16_t* subtitle) {
@@ -175,19 +175,18 @@ void children_matching(const char16_t* folder, const char16_t* name, bool folder
     append_rows(out, &all, -1);
 }
 
-void scoped_search(const char16_t* name, const char16_t* folder, bool folders_only, RowList* out,
-                   int32_t generation) {
-    const PipelineSources& src = pipeline_sources();
+void scoped_search(const OptionsSnapshot& o, const char16_t* name, const char16_t* folder, bool folders_only,
+                   RowList* out, int32_t generation) {
     RowList children = temp_list(out);
     list_children(folder, &children);
     keep_matching_children(&children, name);
 
     RowList found = temp_list(out);
-    const IndexerBackend* b = indexer_backend();
-    if (b && b->search_in_folder) b->search_in_folder(name, folder, nullptr, &found, generation);
-    if (!has_result_row(&found) && !(src.folder_is_indexed && src.folder_is_indexed(folder, generation))) {
+    const IndexerBackend* b = indexer_backend_for(o.indexer);
+    if (b->search_in_folder) b->search_in_folder(name, folder, nullptr, &found, generation);
+    if (!has_result_row(&found) && !folder_is_indexed(folder, generation)) {
         rowlist_truncate(&found, 0);
-        if (src.walk_folder) src.walk_folder(folder, name, &found, generation);
+        walk_folder(folder, name, &found, generation);
         if (found.count == 0) {
             char16_t query[kQueryStrippedCap + 300];
             char16_t subtitle[kQueryStrippedCap + 320];
@@ -227,12 +226,11 @@ void scoped_search(const char16_t* name, const char16_t* folder, bool folders_on
 
 // Steps shared by the full merge and the local preview: every indexer-free source, each capped.
 void merge_local_sources(const char16_t* query, RowList* out) {
-    const PipelineSources& src = pipeline_sources();
-    append_sorted_share(out, src.search_apps, query, kAppsShare);
-    append_sorted_share(out, src.search_packaged_apps, query, kPackagedShare);
+    append_sorted_share(out, search_apps, query, kAppsShare);
+    append_sorted_share(out, search_packaged_apps, query, kPackagedShare);
     append_pins_share(out, query, kPinsShare);
-    append_sorted_share(out, src.search_commands, query, kCommandsShare);
-    append_sorted_share(out, src.search_windows, query, kWindowsShare);
+    append_sorted_share(out, search_commands, query, kCommandsShare);
+    append_sorted_share(out, search_windows, query, kWindowsShare);
 }
 
 void store_result(const ParsedQuery& p, const RowList* out, uint32_t generation) {
@@ -257,13 +255,12 @@ void sink_guidance(RowList* list) {
 
 // The answers to the whole text (the calculator's value, a typed address) go before every row
 // from `from` on, and the web search row after them all: neither scores against the matches.
-void add_answer_rows(const char16_t* text, RowList* out, int32_t from) {
-    const PipelineSources& src = pipeline_sources();
+void add_answer_rows(const OptionsSnapshot& o, const char16_t* text, RowList* out, int32_t from) {
     const int32_t before = out->count;
-    if (src.calc_rows) src.calc_rows(text, out);
-    if (src.web_address_rows) src.web_address_rows(text, out);
+    calc_rows(text, out);
+    web_address_rows(text, out);
     if (out->count > before) std::rotate(out->items + from, out->items + before, out->items + out->count);
-    if (src.web_search_rows) src.web_search_rows(text, out);
+    web_search_rows(text, o.web_search, out);
 }
 
 // Scores the drive rows of list against the filter and drops those that do not match.
@@ -293,10 +290,14 @@ bool pin_path_present(const char16_t* path) {
 }  // namespace
 
 void run_query(const char16_t* text, const char16_t* scope_folder, RowList* out, int32_t generation) {
+    run_query(text, scope_folder, out, generation, options_snapshot());
+}
+
+void run_query(const char16_t* text, const char16_t* scope_folder, RowList* out, int32_t generation,
+               const OptionsSnapshot& o) {
     if (!out) return;
     // Taken before any source is asked: a change while this query runs makes its result stale.
     const uint32_t cache_gen = cache_generation();
-    const PipelineSources& src = pipeline_sources();
     const bool has_scope = scope_folder && scope_folder[0];
     ScratchScope scratch;
     auto* p = arena_new_array<ParsedQuery>(scratch.arena(), 1);
@@ -310,17 +311,17 @@ void run_query(const char16_t* text, const char16_t* scope_folder, RowList* out,
         return;
     }
     if (p->command == kQueryKill) {
-        if (src.kill_rows) src.kill_rows(p->command_argument, out);
+        kill_rows(p->command_argument, out);
         rowlist_sort_by_score(out);
         return;
     }
     if (p->command == kQueryTool) {
-        if (src.run_tool) src.run_tool(p->tool, p->command_argument, out);
+        run_tool(p->tool, p->command_argument, out);
         return;
     }
     if (text_len(p->cache_key) <= static_cast<size_t>(kCacheKeyMax) && cache_lookup(p->cache_key, out)) return;
 
-    const bool folders_only = options_folders_only();
+    const bool folders_only = o.folders_only;
     if (p->is_drive_list) {
         list_drives(out);
         const DriveOrder order = drive_order(out);
@@ -339,8 +340,8 @@ void run_query(const char16_t* text, const char16_t* scope_folder, RowList* out,
             list_drives(out);
             order = drive_order(out);
             drives = true;
-        } else if (src.list_all_apps) {
-            src.list_all_apps(out);
+        } else {
+            list_all_apps(out);
         }
         history_boost(out, u"");
         if (drives) sort_drives(out, order);
@@ -350,7 +351,7 @@ void run_query(const char16_t* text, const char16_t* scope_folder, RowList* out,
     }
     if (has_scope) {
         // Neither history-boosted nor cached.
-        scoped_search(p->scope_name, scope_folder, p->ends_with_slash || folders_only, out, generation);
+        scoped_search(o, p->scope_name, scope_folder, p->ends_with_slash || folders_only, out, generation);
         return;
     }
 
@@ -380,36 +381,40 @@ void run_query(const char16_t* text, const char16_t* scope_folder, RowList* out,
     // spent on files that are then dropped.
     bool complete;
     if (ends_with_slash) {
-        complete = indexer_search(query, 1, out, generation, 1);
+        complete = indexer_search(o, query, 1, out, generation, 1);
         rowlist_sort_by_score(out);
         rowlist_dedup(out);
         rowlist_keep_folders(out);
     } else if (folders_only) {
-        complete = indexer_search(query, 1, out, generation, 1);
+        complete = indexer_search(o, query, 1, out, generation, 1);
         append_pins_share(out, query, kFolderPinsShare);
         rowlist_sort_by_score(out);
         rowlist_dedup(out);
         rowlist_keep_folders(out);
-        cap_results(out, extension_query);
+        cap_results(o, out, extension_query);
     } else {
         search_settings(query, out, kSettingsShare);
-        complete = indexer_search(query, 0, out, generation, extension_query ? 1 : 0);
+        complete = indexer_search(o, query, 0, out, generation, extension_query ? 1 : 0);
         merge_local_sources(query, out);
         rowlist_sort_by_score(out);
         rowlist_dedup(out);
-        cap_results(out, extension_query);
+        cap_results(o, out, extension_query);
     }
     history_boost(out, query);
     sink_guidance(out);
-    if (!folders_only) add_answer_rows(p->text, out, 0);
+    if (!folders_only) add_answer_rows(o, p->text, out, 0);
     // A list the indexer cut short (the request went stale) is never kept as the answer to its text.
     if (complete) store_result(*p, out, cache_gen);
 }
 
 int run_local_preview(const char16_t* text, const char16_t* scope_folder, RowList* out) {
+    return run_local_preview(text, scope_folder, out, options_snapshot());
+}
+
+int run_local_preview(const char16_t* text, const char16_t* scope_folder, RowList* out, const OptionsSnapshot& o) {
     if (!out) return 0;
     if (scope_folder && scope_folder[0]) return 0;
-    if (options_folders_only()) return 0;
+    if (o.folders_only) return 0;
     ScratchScope scratch;
     auto* p = arena_new_array<ParsedQuery>(scratch.arena(), 1);
     if (!p) return 0;
@@ -426,18 +431,22 @@ int run_local_preview(const char16_t* text, const char16_t* scope_folder, RowLis
     merge_local_sources(query, out);
     rowlist_sort_by_score(out);
     rowlist_dedup(out);
-    cap_results(out, is_extension_query(query));
+    cap_results(o, out, is_extension_query(query));
     history_boost(out, query);
     // A tool's own list answers its form: the answers belong to the full merge alone.
-    if (p->command == kQueryNone) add_answer_rows(t, out, 0);
+    if (p->command == kQueryNone) add_answer_rows(o, t, out, 0);
     return out->count > 0 ? 1 : 0;
 }
 
 int run_scoped_preview(const char16_t* text, const char16_t* scope_folder, RowList* out) {
+    return run_scoped_preview(text, scope_folder, out, options_snapshot());
+}
+
+int run_scoped_preview(const char16_t* text, const char16_t* scope_folder, RowList* out, const OptionsSnapshot& o) {
     if (!out || !is_scoped_query(text, scope_folder)) return 0;
     char16_t name[kQueryStrippedCap];
     bool ends_with_slash = scope_name_of(text, name, kQueryStrippedCap);
-    children_matching(scope_folder, name, ends_with_slash || options_folders_only(), out);
+    children_matching(scope_folder, name, ends_with_slash || o.folders_only, out);
     return 1;
 }
 

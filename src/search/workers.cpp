@@ -16,9 +16,10 @@
 #include "platform/platform.h"
 #include "indexers/active_indexer.h"
 #include "search/pipeline.h"
-#include "search/pipeline_sources.h"
 #include "match/query_parser.h"
 #include "search/result_messages.h"
+#include "sources/app_index.h"
+#include "sources/tools.h"
 #include "store/options.h"
 
 namespace {
@@ -94,18 +95,21 @@ void fast_lane_main(std::shared_ptr<Lane> self) {
         int32_t generation;
         if (req.tool_generation > req.search_generation && req.tool_generation > req.apps_generation) {
             list->view = kViewTool;
-            if (auto fn = pipeline_sources().run_tool) fn(req.tool_index, req.tool_text, list);
+            run_tool(req.tool_index, req.tool_text, list);
             message = WM_APP_VIEW_ROWS;
             generation = req.tool_generation;
         } else if (req.search_generation < req.apps_generation) {
             list->view = kViewApps;
-            if (auto fn = pipeline_sources().apps_view_search) fn(req.apps_text, list, req.apps_generation);
+            apps_view_search(req.apps_text, list, req.apps_generation);
             message = WM_APP_VIEW_ROWS;
             generation = req.apps_generation;
         } else {
             generation = req.search_generation;
+            // One set of options for the previews and the full result of this request.
+            const OptionsSnapshot opts = options_snapshot();
             bool posted = false;
-            if (req.scope_folder[0] && run_scoped_preview(req.search_text, req.scope_folder, list) && list->count > 0) {
+            if (req.scope_folder[0] && run_scoped_preview(req.search_text, req.scope_folder, list, opts) &&
+                list->count > 0) {
                 if (leaving(*self)) break;
                 if (newest(generation)) posted = post(WM_APP_PREVIEW, generation, list);
             }
@@ -117,9 +121,9 @@ void fast_lane_main(std::shared_ptr<Lane> self) {
                 continue;
             }
             bool handed_over = posted;
-            if (!handed_over && indexer_backend()->id == kIndexerWindowsSearch) {
+            if (!handed_over && indexer_backend_for(opts.indexer)->id == kIndexerWindowsSearch) {
                 list->count = 0;
-                if (run_local_preview(req.search_text, req.scope_folder, list) && !leaving(*self) &&
+                if (run_local_preview(req.search_text, req.scope_folder, list, opts) && !leaving(*self) &&
                     newest(generation) && post(WM_APP_PREVIEW, generation, list)) {
                     handed_over = true;
                 }
@@ -137,7 +141,7 @@ void fast_lane_main(std::shared_ptr<Lane> self) {
             } else {
                 list->count = 0;
             }
-            run_query(req.search_text, req.scope_folder, list, generation);
+            run_query(req.search_text, req.scope_folder, list, generation, opts);
             message = WM_APP_RESULTS;
         }
         if (leaving(*self)) break;

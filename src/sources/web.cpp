@@ -3,7 +3,6 @@
 #include "core/row.h"
 #include "core/text.h"
 #include "core/utf.h"
-#include "store/options.h"
 
 namespace {
 
@@ -201,7 +200,7 @@ int32_t web_address_rows(const char16_t* text, RowList* out) {
     return rowlist_add(out, &row) == 0 ? 1 : 0;
 }
 
-int32_t web_search_rows(const char16_t* text, RowList* out) {
+int32_t web_search_rows(const char16_t* text, const char16_t* stored, RowList* out) {
     if (!text || !out) return 0;
     const std::u16string_view query = trim(text_view(text));
     // Two characters, not two UTF-16 units: one emoji is not a query.
@@ -209,8 +208,8 @@ int32_t web_search_rows(const char16_t* text, RowList* out) {
     for (char16_t c : query)
         if (c < 0xDC00 || c > 0xDFFF) ++chars;
     if (chars < 2 || query.size() > kMaxAddress) return 0;
-    const std::u16string stored = options_web_search();
-    const char16_t* address = search_address_or_default(stored);
+    const std::u16string kept(stored ? stored : u"");
+    const char16_t* address = search_address_or_default(kept);
     const std::u16string url = web_search_url(address, query);
     std::u16string subtitle = u"Search ";
     subtitle.append(web_engine_name(address)).append(u" for \u201c").append(query).append(u"\u201d");

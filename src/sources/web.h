@@ -45,4 +45,5 @@ std::u16string web_engine_name(std::u16string_view address);
 // The "Open" row for a typed address (tag 'B'); returns how many rows were added.
 int32_t web_address_rows(const char16_t* text, RowList* out);
 // The "Search the web" row that ends the list (tag 'B'); none for less than two characters.
-int32_t web_search_rows(const char16_t* text, RowList* out);
+// stored: the web search address as the options keep it (empty or null: the default engine).
+int32_t web_search_rows(const char16_t* text, const char16_t* stored, RowList* out);

@@ -15,8 +15,6 @@
 #include "store/field_cut.h"
 #include "store/theme_names.h"
 
-std::atomic<OptionsTerminalSetFn> options_terminal_set_hook{nullptr};
-std::atomic<OptionsTerminalKeyFn> options_terminal_key_hook{nullptr};
 
 namespace {
 
@@ -161,7 +159,6 @@ void apply_section(void*, const char16_t* section, int32_t count, const KeyValue
         else if (key == u"indexer") o.indexer.store(equal_ascii_ci(text_view(v), u"everything") ? kIndexerEverything : kIndexerWindowsSearch);
         else if (key == u"terminal") {
             field_copy(o.terminal, kTerminalCapacity, text_view(v));
-            if (OptionsTerminalSetFn set = options_terminal_set_hook.load()) set(o.terminal);
         } else if (key == u"web_search") {
             put_web_search(text_view(v));
         } else if (key == u"hotkey_mod") o.hotkey_mod = datafile_parse_int(v);
@@ -200,18 +197,7 @@ void migrate_json(const std::string& text) {
 // The record holds the defaults before anything reads it.
 const bool g_defaults_set = (set_defaults(), true);
 
-// The terminal as a save would write it: the terminal module's current key when it is installed.
-void refresh_terminal() {
-    char16_t terminal[kTerminalCapacity];
-    OptionsTerminalKeyFn key = options_terminal_key_hook.load();
-    if (key && key(terminal, kTerminalCapacity)) {
-        terminal[kTerminalCapacity - 1] = 0;
-        field_copy(g_options.terminal, kTerminalCapacity, terminal);
-    }
-}
-
 SavedFields capture() {
-    refresh_terminal();
     const Options& o = g_options;
     SavedFields f{};
     f.stay_open = o.stay_open, f.uncapped = o.uncapped.load(), f.hide_on_focus = o.hide_on_focus;
@@ -235,10 +221,8 @@ void apply_fields(const SavedFields* base, const SavedFields& to) {
     if (changed(&SavedFields::uncapped)) o.uncapped.store(to.uncapped);
     if (changed(&SavedFields::hide_on_focus)) o.hide_on_focus = to.hide_on_focus;
     if (changed(&SavedFields::indexer)) o.indexer.store(to.indexer);
-    if (!base || std::u16string_view(base->terminal) != to.terminal) {
+    if (!base || std::u16string_view(base->terminal) != to.terminal)
         field_copy(o.terminal, kTerminalCapacity, text_view(to.terminal));
-        if (OptionsTerminalSetFn set = options_terminal_set_hook.load()) set(o.terminal);
-    }
     if (changed(&SavedFields::hotkey_mod)) o.hotkey_mod = to.hotkey_mod;
     if (changed(&SavedFields::hotkey_vk)) o.hotkey_vk = to.hotkey_vk;
     if (changed(&SavedFields::monitor)) o.monitor = to.monitor;
@@ -350,7 +334,6 @@ bool options_save() {
     datafile_put_int(&w, "hide_on_focus", o.hide_on_focus ? 1 : 0);
     datafile_put_int(&w, "clear_clipboard", o.clear_clipboard ? 1 : 0);
     datafile_put_str(&w, "indexer", o.indexer.load() == kIndexerEverything ? u"everything" : u"windows");
-    refresh_terminal();
     datafile_put_str(&w, "terminal", o.terminal);
     datafile_put_str(&w, "web_search", o.web_search);
     datafile_put_int(&w, "hotkey_mod", o.hotkey_mod);
@@ -389,6 +372,16 @@ void options_set_web_search(const char16_t* address) {
 std::u16string options_web_search() {
     std::lock_guard<std::mutex> lock(g_web_search_lock);
     return std::u16string(g_options.web_search);
+}
+
+OptionsSnapshot options_snapshot() {
+    OptionsSnapshot s{};
+    s.folders_only = options_folders_only();
+    s.uncapped = options_uncapped();
+    s.indexer = options_indexer();
+    std::lock_guard<std::mutex> lock(g_web_search_lock);
+    field_copy(s.web_search, kWebSearchCapacity, text_view(g_options.web_search));
+    return s;
 }
 
 void options_toggle_stay_open() {

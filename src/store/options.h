@@ -109,10 +109,13 @@ inline int32_t options_ui_rows() { return options().ui_rows; }
 inline int32_t options_theme() { return options().theme; }
 inline bool options_folders_only() { return options().folders_only.load(std::memory_order_relaxed) != 0; }
 
-// Hooks the other modules install at start-up; each is a no-op while unset.
-// The terminal module takes the stored text on load (terminal_default_set) and hands back the
-// current key at save time (terminal_default_key). Unset, the stored text is kept and written back.
-using OptionsTerminalSetFn = void (*)(const char16_t* stored);
-using OptionsTerminalKeyFn = bool (*)(char16_t* out, size_t capacity);
-extern std::atomic<OptionsTerminalSetFn> options_terminal_set_hook;
-extern std::atomic<OptionsTerminalKeyFn> options_terminal_key_hook;
+// The options one search request reads, taken once when the request starts and passed down, so
+// that a search sees one consistent set while the window thread changes them.
+struct OptionsSnapshot {
+    bool folders_only;
+    bool uncapped;
+    int32_t indexer;  // OptionsIndexer
+    char16_t web_search[kWebSearchCapacity];
+};
+OptionsSnapshot options_snapshot();
+

@@ -10,9 +10,10 @@
 #include "core/generation.h"
 #include "search/query_cache.h"
 #include "match/fuzzy.h"
-#include "search/pipeline_sources.h"
 #include "search/workers.h"
+#include "sources/app_index.h"
 #include "sources/settings_catalog.h"
+#include "sources/tools.h"
 #include "store/history.h"
 #include "store/options.h"
 #include "store/pins.h"
@@ -54,7 +55,7 @@ RowList* build_source(int32_t view) {
     switch (view) {
     case kViewRecents: history_recents(out); break;
     case kViewAllApps:
-        if (auto fn = pipeline_sources().list_all_apps) fn(out);
+        list_all_apps(out);
         break;
     case kViewPins: pins_view(out); break;
     case kViewSettings: break;  // filtered straight from the catalog
@@ -289,8 +290,8 @@ void view_refilter() {
             s.view_awaited = search_generation_newest();
             s.view_awaited_ms = platform().clock ? os_clock().tick_ms() : 0;
             return;
-        } else if (auto fn = pipeline_sources().run_tool) {
-            fn(s.tool_page, text, out);
+        } else {
+            run_tool(s.tool_page, text, out);
         }
     } else if (s.source) {
         for (int32_t i = 0; i < s.source->count; ++i) {

@@ -23,7 +23,7 @@ has "sys   " 14 C "Log Off"
 has "sys shutdown" 11 C Shutdown
 has shut 11 C Shutdown
 has "sign out" 14 C "Log Off"
-# The window switcher's page answers through the same wiring, even when no window matches.
+# The window switcher's page answers through the same calls, even when no window matches.
 has "switch zzqxjv" 0 '?' "No open window matches"
 
 n=$(rows sys | grep -c $'\tC\t')

@@ -5,10 +5,14 @@
 
 #include "actions/actions.h"
 #include "actions/shell_actions.h"
+#include "actions/shell_verbs.h"
+#include "actions/terminal.h"
 #include "core/row.h"
 #include "core/text.h"
 #include "platform/fake/fake_world.h"
 #include "indexers/active_indexer.h"
+#include "sources/app_index.h"
+#include "sources/uninstall.h"
 #include "store/history.h"
 #include "store/options.h"
 #include "store/pins.h"
@@ -35,14 +39,12 @@ struct TestRow {
 class Actions : public ::testing::Test {
 protected:
     void SetUp() override {
-        action_services() = ActionServices{};
         w.env.set(u"KESTRUNE_DATA_DIR", u"C:\\KData");
         w.files.add_folder(u"C:\\KData");
         history_unload();
         options_reset();
     }
     void TearDown() override {
-        action_services() = ActionServices{};
         history_unload();
         options_reset();
     }
@@ -94,7 +96,7 @@ TEST_F(Actions, EachKindMakesItsCallsAndReportsItsResult) {
         {kKindEmptyRecycleBin, "", true, {"SHEmptyRecycleBinW flags=0x0"}},
         {kKindOpenRecycleBin, "", true, {open_call("explorer.exe", "shell:RecycleBinFolder", 1)}},
         {kKindRestartLauncher, "", true, {open_call("C:\\Program Files\\Kestrune\\kestrune.exe", "", 1)}},
-        // Kinds the views handle, and the ones whose modules are not running, do nothing.
+        // Kinds the views handle do nothing.
         {kKindInfo, "C:\\x.exe", false, {}},
         {kKindExit, "C:\\x.exe", false, {}},
         {kKindChooseShell, "C:\\x.exe", false, {}},
@@ -102,13 +104,15 @@ TEST_F(Actions, EachKindMakesItsCallsAndReportsItsResult) {
         {kKindOptTheme, "C:\\x.exe", false, {}},
         {kKindUnused28, "C:\\x.exe", false, {}},
         {99, "C:\\x.exe", false, {}},
-        {kKindOpenInTerminal, "C:\\x", false, {}},
+        // No shell of that name is found; no verb system on this machine; nothing to forget.
+        {kKindOpenInTerminal, "C:\\x", false,
+         {"SearchPathW \"wt.exe\"", "SearchPathW \"wtp.exe\"", "SearchPathW \"powershell.exe\"", "SearchPathW \"cmd.exe\""}},
         {kKindShellVerb, "C:\\x", false, {}},
         {kKindForget, "C:\\x", false, {}},
-        {kKindReloadApps, "", false, {}},
+        {kKindReloadApps, "", true, {}},
         {kKindOpenDataFolder, "", true, {open_call("C:\\KData", "", 1)}},
-        {kKindUninstall, "C:\\u.exe", false, {}},
-        {kKindProcess, "", false, {}},
+        {kKindUninstall, "C:\\u.exe", true, {open_call("C:\\u.exe", "", 1)}},
+        {kKindProcess, "", false, {}},  // no process of the name runs
     };
     for (const KindCase& c : cases) {
         SCOPED_TRACE("kind " + std::to_string(c.kind) + " target " + c.target);
@@ -310,15 +314,13 @@ struct PinCase {
 };
 
 TEST_F(Actions, PinToggleArgumentsBySubKind) {
-    action_services().command_subtitle = [](int32_t kind) -> const char16_t* {
-        return kind == kKindSleep ? u"Put the computer to sleep" : nullptr;
-    };
     const PinCase cases[] = {
         {0, "C:\\Docs\\a.txt", "", {u"C:\\Docs\\a.txt", u"", u"Title", u"", 1}},
         {1, "C:\\Docs", "", {u"C:\\Docs", u"", u"Title", u"", 1}},
         {2, "ms-settings:display", "System > Display", {u"", u"ms-settings:display", u"Title", u"System > Display", 2}},
         {kKindSleep, "", "", {u"", u"", u"Title", u"Put the computer to sleep", kKindSleep}},
-        {kKindLock, "", "", {u"", u"", u"Title", u"", kKindLock}},
+        {kKindLock, "", "", {u"", u"", u"Title", u"Lock this computer", kKindLock}},
+        {99, "", "", {u"", u"", u"Title", u"", 99}},  // no built-in command: no subtitle
     };
     std::vector<PinToggleArgs> seen;
     for (const PinCase& c : cases) {
@@ -336,9 +338,6 @@ TEST_F(Actions, PinToggleArgumentsBySubKind) {
 }
 
 TEST_F(Actions, PinEntriesToggleThePinAndOptionEntriesReportNotDone) {
-    action_services().command_subtitle = [](int32_t kind) -> const char16_t* {
-        return kind == kKindSleep ? u"Put the computer to sleep" : nullptr;
-    };
     TestRow sleep(kKindPinToggle, u"", u"Sleep", 0, kKindSleep);
     EXPECT_TRUE(action_execute(&sleep.row));
     EXPECT_TRUE(pin_is_pinned(nullptr, nullptr, kKindSleep));
@@ -390,77 +389,114 @@ TEST_F(Actions, ForgetRemovesTheHistoryEntry) {
     EXPECT_FALSE(action_execute(&unknown.row));
 }
 
-// The modules behind kinds 3, 22, 33 to 36 and 40, as the action table calls them.
-struct Calls {
-    static inline std::vector<std::string> made;
+// The modules behind kinds 3, 22, 33 to 36 and 40, run on the fake machine: what each one did
+// there, and that a refusal of the module is not done.
+struct Verbs {
+    static inline std::vector<std::string> invoked;
     static inline bool answer = true;
 };
 
-TEST_F(Actions, KindsBackedByOtherModulesCallThemWithTheRowFields) {
-    Calls::made.clear();
-    ActionServices& s = action_services();
-    s.kill_process = [](uint32_t pid, const char16_t* name) {
-        Calls::made.push_back("kill " + std::to_string(pid) + " " + u8(text_view(name)));
-        return Calls::answer;
+TEST_F(Actions, KindsBackedByOtherModulesDoTheirWork) {
+    // Processes to end, an uninstaller, a shell to open folders in, and Explorer's verbs.
+    w.processes.add(1234, u"notepad.exe", u"C:\\Windows\\notepad.exe");
+    w.processes.add(1300, u"calc.exe", u"C:\\Windows\\calc.exe");
+    w.processes.add(1301, u"calc.exe", u"C:\\Windows\\calc.exe");
+    w.files.add_file(u"C:\\App\\unins000.exe", "MZ");
+    w.files.add_file(u"C:\\Windows\\System32\\cmd.exe", "MZ");
+    w.shell.add_search_result(u"cmd.exe", u"C:\\Windows\\System32\\cmd.exe");
+    w.files.add_folder(u"C:\\Src");
+    const ShellVerbSystem saved_verbs = shell_verb_system();
+    shell_verb_system().owner = &Verbs::answer;
+    shell_verb_system().invoke = [](const char16_t* target, const char16_t* verb, void* owner) {
+        Verbs::invoked.push_back(u8(text_view(target)) + " " + u8(text_view(verb)) + (owner ? " owned" : ""));
+        return Verbs::answer;
     };
-    s.kill_all = [](const char16_t* name) {
-        Calls::made.push_back("kill_all " + u8(text_view(name)));
-        return Calls::answer;
-    };
-    s.app_index_reload = [] { Calls::made.push_back("reload"); };
-    s.uninstall_split = [](const char16_t* cmd, std::u16string& exe, std::u16string& args) {
-        Calls::made.push_back("split " + u8(text_view(cmd)));
-        exe = u"C:\\App\\unins000.exe";
-        args = u"/SILENT";
-        return Calls::answer;
-    };
-    s.uninstall_invalidate = [] { Calls::made.push_back("invalidate"); };
-    s.terminal_open = [](const char16_t* shell, const char16_t* folder) {
-        Calls::made.push_back("terminal " + u8(text_view(shell)) + " " + u8(text_view(folder)));
-        return Calls::answer;
-    };
-    s.shell_verb_invoke = [](const char16_t* target, const char16_t* verb) {
-        Calls::made.push_back("verb " + u8(text_view(target)) + " " + u8(text_view(verb)));
-        return Calls::answer;
+    auto ended = [&] {
+        std::vector<uint32_t> e = w.processes.ended();
+        return e;
     };
 
-    struct Case {
-        TestRow row;
-        bool done;
-        std::vector<std::string> calls;
-    };
-    Case cases[] = {
-        {TestRow(kKindProcess, u"", u"notepad.exe", 1234), true, {"kill 1234 notepad.exe"}},
-        {TestRow(kKindProcess, u"", u"notepad.exe", 0), true, {"kill_all notepad.exe"}},
-        {TestRow(kKindReloadApps), true, {"reload"}},
-        {TestRow(kKindUninstall, u"\"C:\\App\\unins000.exe\""), true, {"split \"C:\\App\\unins000.exe\"", "invalidate"}},
-        {TestRow(kKindQuietUninstall, u"x"), true, {"split x", "invalidate"}},
-        {TestRow(kKindOpenInTerminal, u"C:\\Src", u"pwsh.exe|PowerShell"), true, {"terminal pwsh.exe|PowerShell C:\\Src"}},
-        {TestRow(kKindOpenInTerminal, u"C:\\Src"), false, {}},
-        {TestRow(kKindShellVerb, u"C:\\a.txt", u"print"), true, {"verb C:\\a.txt print"}},
-        {TestRow(kKindShellVerb, u"", u"print"), false, {}},
-    };
-    for (Case& c : cases) {
-        SCOPED_TRACE(c.row.row.kind);
-        Calls::made.clear();
-        EXPECT_EQ(action_execute(&c.row.row), c.done);
-        EXPECT_EQ(Calls::made, c.calls);
-    }
-    EXPECT_EQ(log(), (std::vector<std::string>{open_call("C:\\App\\unins000.exe", "/SILENT", 1),
-                                               open_call("C:\\App\\unins000.exe", "/SILENT", 1)}));
+    TestRow one(kKindProcess, u"", u"notepad.exe", 1234);
+    EXPECT_TRUE(action_execute(&one.row));
+    EXPECT_EQ(ended(), std::vector<uint32_t>{1234});
+    TestRow all(kKindProcess, u"", u"calc.exe", 0);
+    EXPECT_TRUE(action_execute(&all.row));
+    EXPECT_EQ(ended(), (std::vector<uint32_t>{1234, 1300, 1301}));
 
-    // Failures of the modules, and a failed uninstaller launch, are not done.
-    Calls::answer = false;
-    for (Case& c : cases) {
-        if (c.row.row.kind == kKindReloadApps || !c.done) continue;
-        SCOPED_TRACE(c.row.row.kind);
-        EXPECT_FALSE(action_execute(&c.row.row));
-    }
-    Calls::answer = true;
-    Calls::made.clear();
+    w.files.add_file(w.files.known_folder(KnownFolder::Programs) + u"\\Probe.lnk", "L");
+    TestRow reload(kKindReloadApps);
+    EXPECT_TRUE(action_execute(&reload.row));
+    EXPECT_EQ(app_index_counts().shortcuts, 1);
+    app_index_clear();
+
+    // The uninstaller starts, and the list of installed programs is read again afterwards.
+    const std::u16string key = std::u16string(kUninstallLocations[0].key) + u"\\Later";
+    RowList before;
+    rowlist_init(&before, nullptr);
+    uninstall_rows(u"", &before);
+    EXPECT_EQ(before.count, 0);
+    rowlist_free(&before);
+    w.registry.add_key(RegistryRoot::LocalMachine, key);
+    w.registry.set_string(RegistryRoot::LocalMachine, key, u"DisplayName", u"Later");
+    w.registry.set_string(RegistryRoot::LocalMachine, key, u"UninstallString", u"C:\\App\\unins000.exe");
+    TestRow uninstall(kKindUninstall, u"\"C:\\App\\unins000.exe\"");
+    EXPECT_TRUE(action_execute(&uninstall.row));
+    TestRow quiet(kKindQuietUninstall, u"\"C:\\App\\unins000.exe\" /SILENT");
+    EXPECT_TRUE(action_execute(&quiet.row));
+    RowList after;
+    rowlist_init(&after, nullptr);
+    uninstall_rows(u"", &after);
+    EXPECT_EQ(after.count, 1);
+    rowlist_free(&after);
+
+    TestRow terminal(kKindOpenInTerminal, u"C:\\Src", u"cmd.exe");
+    EXPECT_TRUE(action_execute(&terminal.row));
+    TestRow no_shell(kKindOpenInTerminal, u"C:\\Src");
+    EXPECT_FALSE(action_execute(&no_shell.row));
+    TestRow unknown_shell(kKindOpenInTerminal, u"C:\\Src", u"nosuch.exe");
+    EXPECT_FALSE(action_execute(&unknown_shell.row));
+
+    TestRow verb(kKindShellVerb, u"C:\\a.txt", u"print");
+    EXPECT_TRUE(action_execute(&verb.row));
+    TestRow no_target(kKindShellVerb, u"", u"print");
+    EXPECT_FALSE(action_execute(&no_target.row));
+    EXPECT_EQ(Verbs::invoked, std::vector<std::string>{"C:\\a.txt print owned"});  // owned by the launcher window
+
+    std::vector<std::string> shell;  // what was started (the shells' look-ups left out)
+    for (const std::string& line : log())
+        if (line.rfind("ShellExecute", 0) == 0) shell.push_back(line);
+    ASSERT_EQ(shell.size(), 3u);
+    EXPECT_EQ(shell[0], open_call("C:\\App\\unins000.exe", "", 1));
+    EXPECT_EQ(shell[1], open_call("C:\\App\\unins000.exe", "/SILENT", 1));
+    EXPECT_EQ(shell[2].rfind("ShellExecuteExW verb=\"open\" file=\"C:\\Windows\\System32\\cmd.exe\" params=\"\" dir=\"C:\\Src\"", 0), 0u)
+        << shell[2];
+
+    // Refusals are not done: a process that will not end, a group ended in part, a failed verb,
+    // an uninstaller that does not start (and then the list is not read again).
+    w.processes.add(1400, u"stubborn.exe", u"C:\\stubborn.exe");
+    w.processes.set_terminate_ok(1400, false);
+    TestRow refused(kKindProcess, u"", u"stubborn.exe", 1400);
+    EXPECT_FALSE(action_execute(&refused.row));
+    w.processes.add(1401, u"stubborn.exe", u"C:\\stubborn.exe");
+    TestRow part(kKindProcess, u"", u"stubborn.exe", 0);
+    EXPECT_FALSE(action_execute(&part.row));
+    Verbs::answer = false;
+    EXPECT_FALSE(action_execute(&verb.row));
+    Verbs::answer = true;
+    w.registry.add_key(RegistryRoot::LocalMachine, key + u"2");
+    w.registry.set_string(RegistryRoot::LocalMachine, key + u"2", u"DisplayName", u"Later2");
+    w.registry.set_string(RegistryRoot::LocalMachine, key + u"2", u"UninstallString", u"C:\\App\\unins000.exe");
     w.shell.execute_results = {2};
-    EXPECT_FALSE(action_execute(&cases[3].row.row));
-    EXPECT_EQ(Calls::made, std::vector<std::string>{"split \"C:\\App\\unins000.exe\""});
+    EXPECT_FALSE(action_execute(&uninstall.row));
+    rowlist_init(&after, nullptr);
+    uninstall_rows(u"", &after);
+    EXPECT_EQ(after.count, 1);
+    rowlist_free(&after);
+    TestRow blank(kKindUninstall, u"   ");
+    EXPECT_FALSE(action_execute(&blank.row));
+    uninstall_invalidate();
+    shell_verb_system() = saved_verbs;
+    Verbs::invoked.clear();
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include "core/row.h"
 #include "platform/fake/fake_world.h"
 #include "search/pipeline.h"
-#include "search/pipeline_sources.h"
 #include "search/query_cache.h"
 #include "sources/calc_rows.h"
 #include "sources/web.h"
@@ -29,21 +28,13 @@ protected:
         world.files.add_folder(u"C:\\KData");
         history_unload();
         options_reset();
-        PipelineSources s = pipeline_sources();  // the test sources with the answers the wiring adds
-        s.calc_rows = calc_rows;
-        s.web_address_rows = web_address_rows;
-        s.web_search_rows = web_search_rows;
-        pipeline_sources_install(s);
         arena_ = arena_create(64 * 1024);
-        w().apps = {SeedRow{u"7-Zip File Manager", u"Application", u"", u"C:\\7z.exe", kKindOpen, 100, 'A'},
-                    SeedRow{u"Notepad++", u"Application", u"", u"C:\\npp.exe", kKindOpen, 100, 'A'}};
+        sources_.apps({u"7-Zip File Manager", u"Notepad++"});
     }
     ~AnswerRows() override {
-        w().apps.clear();
         options_reset();
         arena_destroy(arena_);
     }
-    SearchTestWorld& w() { return sources_.world(); }
     void put(std::u16string_view name, std::string_view bytes) {
         world.files.add_file(std::u16string(u"C:\\KData\\").append(name), bytes);
     }
@@ -62,7 +53,7 @@ protected:
 
     FakeWorld world;
     PlatformScope scope_;
-    SearchTestSources sources_{0};
+    SearchTestSources sources_{world, 0};
     Arena* arena_;
     RowList out_{};
 };

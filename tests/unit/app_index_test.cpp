@@ -9,14 +9,12 @@
 #include <thread>
 #include <vector>
 
-#include "app/wiring.h"
 #include "core/arena.h"
 #include "core/row.h"
 #include "platform/fake/fake_world.h"
 #include "core/generation.h"
 #include "match/fuzzy.h"
 #include "indexers/active_indexer.h"
-#include "search/pipeline_sources.h"
 #include "search/result_messages.h"
 #include "sources/app_index.h"
 #include "sources/app_index_data.h"
@@ -610,17 +608,6 @@ TEST_F(AppsViewTest, CapAtFiftyUnlessExtensionQueryOrNoCap) {
     options_toggle_uncapped();
     EXPECT_EQ(view(u"tool").size(), 70u);
     EXPECT_EQ(view_.many, 0);
-}
-
-TEST_F(AppsViewTest, TheWiringJoinsThePipelineSourceTable) {
-    PipelineSources saved = pipeline_sources_install(PipelineSources{});
-    wiring_join_all();
-    EXPECT_EQ(pipeline_sources().search_apps, search_apps);
-    EXPECT_EQ(pipeline_sources().search_packaged_apps, search_packaged_apps);
-    EXPECT_EQ(pipeline_sources().list_all_apps, list_all_apps);
-    EXPECT_EQ(pipeline_sources().apps_view_search, apps_view_search);
-    EXPECT_EQ(pipeline_sources().run_tool, run_tool);
-    pipeline_sources_install(saved);
 }
 
 }  // namespace

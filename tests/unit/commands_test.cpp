@@ -1,17 +1,15 @@
 // The system command rows, the tools view rows and tool pages, and the "Move to monitor" rows, on
-// the fake machine; "sys" and mixed searches go through the launcher's own wiring.
+// the fake machine; "sys" and mixed searches go through the search pipeline as the launcher runs it.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/wiring.h"
 #include "core/arena.h"
 #include "core/row.h"
 #include "match/tool_words.h"
 #include "platform/fake/fake_world.h"
 #include "search/pipeline.h"
-#include "search/pipeline_sources.h"
 #include "search/query_cache.h"
 #include "sources/commands.h"
 #include "sources/password.h"
@@ -184,18 +182,11 @@ TEST_F(Commands, ToolRowsAndPages) {
     EXPECT_EQ(un.count(), un_direct.count());
 }
 
-// Through the search pipeline as the launcher wires it.
+// Through the search pipeline.
 class CommandsQuery : public Commands {
 protected:
-    CommandsQuery() : saved_(pipeline_sources_install(PipelineSources{})) {
-        cache_free();
-        wiring_join_all();
-    }
-    ~CommandsQuery() override {
-        cache_free();
-        pipeline_sources_install(saved_);
-    }
-    PipelineSources saved_;
+    CommandsQuery() { cache_free(); }
+    ~CommandsQuery() override { cache_free(); }
 };
 
 TEST_F(CommandsQuery, SysPrefixAndMixedSearch) {

@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "actions/context_menu.h"
+#include "actions/shell_verbs.h"
+#include "actions/terminal.h"
 #include "core/arena.h"
 #include "core/row.h"
 #include "core/text.h"
+#include "sources/uninstall.h"
 #include "store/pins.h"
 #include "store_fixture.h"
 
@@ -65,25 +68,33 @@ public:
         world.files.add_file(kExe, "MZ");
         world.files.add_folder(kDir);
         world.files.add_drive(u'D');
-        menu_services() = MenuServices{};
+        terminal_default_clear();
+        uninstall_invalidate();
     }
     void TearDown() override {
-        menu_services() = MenuServices{};
+        shell_verb_system() = saved_verbs_;
+        terminal_default_clear();
+        uninstall_invalidate();
         StoreTest::TearDown();
     }
+
+    const ShellVerbSystem saved_verbs_ = shell_verb_system();
 };
 
 using Shape = std::vector<std::string>;
 
 TEST_F(ContextMenuTest, EntriesByKindOfRow) {
-    menu_services().terminal_default_entry = [](MenuTerminalEntry* out) {
-        *out = MenuTerminalEntry{u"PowerShell", u"pwsh.exe|PowerShell", u"C:\\Tools\\pwsh.ico"};
-        return true;
-    };
-    menu_services().uninstall_lookup = [](const char16_t*, const char16_t*, MenuUninstallInfo* out) {
-        *out = MenuUninstallInfo{u"unins000.exe /SILENT", u"C:\\Apps\\Editor"};
-        return true;
-    };
+    // A shell to open folders in, and the installed program the uninstall row names.
+    world.files.add_file(u"C:\\Windows\\System32\\cmd.exe", "");
+    world.shell.add_search_result(u"cmd.exe", u"C:\\Windows\\System32\\cmd.exe");
+    world.files.add_file(u"C:\\Apps\\Editor\\unins000.exe", "MZ");
+    const std::u16string key = std::u16string(kUninstallLocations[0].key) + u"\\Editor";
+    world.registry.add_key(RegistryRoot::LocalMachine, key);
+    world.registry.set_string(RegistryRoot::LocalMachine, key, u"DisplayName", u"Editor");
+    world.registry.set_string(RegistryRoot::LocalMachine, key, u"UninstallString", u"C:\\Apps\\Editor\\unins000.exe");
+    world.registry.set_string(RegistryRoot::LocalMachine, key, u"QuietUninstallString", u"unins000.exe /SILENT");
+    world.registry.set_string(RegistryRoot::LocalMachine, key, u"InstallLocation", u"C:\\Apps\\Editor");
+    uninstall_scan();  // as the uninstall page lists it
     Row kill_one = make_row(kKindProcess, u"np.exe", u"", kExe, nullptr);
     kill_one.number = 42;
     kill_one.argument = const_cast<char16_t*>(u"np.exe");
@@ -281,7 +292,7 @@ TEST_F(ContextMenuTest, VerbsMergeBeforeTheCopyBlock) {
 }
 
 TEST_F(ContextMenuTest, VerbsListedWhileBuilding) {
-    menu_services().shell_verbs_list = [](const char16_t* path, ShellVerb* out, int32_t max) {
+    shell_verb_system().list = [](const char16_t* path, ShellVerb* out, int32_t max) {
         EXPECT_EQ(text_view(path), std::u16string_view(kExe));
         EXPECT_EQ(max, kMenuMaxVerbs);
         out[0] = verb(u"edit", u"Edit");

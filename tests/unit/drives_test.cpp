@@ -5,14 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "app/wiring.h"
 #include "core/arena.h"
 #include "core/row.h"
 #include "core/text.h"
 #include "platform/fake/fake_world.h"
 #include "indexers/active_indexer.h"
 #include "search/pipeline.h"
-#include "search/pipeline_sources.h"
 #include "search/query_cache.h"
 #include "store/history.h"
 #include "search/workers.h"
@@ -71,8 +69,6 @@ TEST_F(Drives, TheDriveListIsInLetterOrderWithTheSystemDriveFirst) {
     world_.volumes.add(u'D', FakeDrive{.label = u"Windows"});
     world_.volumes.add(u'E', FakeDrive{.label = u"Archive"});
     world_.volumes.add(u'F', FakeDrive{.label = u"Backup"});
-    const PipelineSources saved = pipeline_sources_install(PipelineSources{});
-    wiring_join_all();
     const std::vector<std::string> want{"Windows (D:)", "Stick (A:)", "Zeta (C:)", "Archive (E:)", "Backup (F:)"};
     for (const char16_t* text : {u":", u"\\", u":"}) {  // the second ":" comes from the cache
         Rows rows;
@@ -84,7 +80,6 @@ TEST_F(Drives, TheDriveListIsInLetterOrderWithTheSystemDriveFirst) {
     run_query(u"\\ntfs", nullptr, &filtered.list, 0);
     EXPECT_EQ(filtered.titles(), want);
     cache_free();
-    pipeline_sources_install(saved);
 }
 
 TEST_F(Drives, LabelFileSystemAndUsage) {

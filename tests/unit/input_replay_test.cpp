@@ -22,7 +22,7 @@
 
 #include "core/row.h"
 #include "core/text.h"
-#include "search/pipeline_sources.h"
+#include "sources/app_index.h"
 #include "search/workers.h"
 #include "store_fixture.h"
 #include "ui/activation.h"
@@ -82,12 +82,10 @@ public:
         renderer_init(ui_ctx());
         view_free_all();
         // The all-apps view lists two apps.
-        PipelineSources sources = pipeline_sources();
-        sources.list_all_apps = [](RowList* out) {
-            rowlist_add_fields(out, u"all 0", u"", nullptr, u"ms-settings:a", kKindSettings, 0);
-            rowlist_add_fields(out, u"all 1", u"", nullptr, u"ms-settings:b", kKindSettings, 0);
-        };
-        saved_sources_ = pipeline_sources_install(sources);
+        const std::u16string programs = world.files.known_folder(KnownFolder::Programs);
+        world.files.add_file(programs + u"\\all 0.lnk", "L");
+        world.files.add_file(programs + u"\\all 1.lnk", "L");
+        app_index_build();
         view_show_reset();
         requests_.clear();
         note_request();
@@ -95,7 +93,7 @@ public:
     void TearDown() override {
         view_show_reset();
         view_free_all();
-        pipeline_sources_install(saved_sources_);
+        app_index_clear();
         StoreTest::TearDown();
     }
 
@@ -195,7 +193,6 @@ private:
     }
 
     std::vector<Request> requests_;
-    PipelineSources saved_sources_{};
     FakeTextScope text;
 };
 

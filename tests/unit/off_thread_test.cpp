@@ -12,10 +12,8 @@
 #include "actions/actions.h"
 #include "actions/context_menu.h"
 #include "actions/logon_task.h"
-#include "app/wiring.h"
 #include "core/background.h"
 #include "indexers/windows_search.h"
-#include "search/pipeline_sources.h"
 #include "ui/file_facts.h"
 #include "views_fixture.h"
 
@@ -27,10 +25,6 @@ class OffThread : public ViewsTest {
 public:
     void SetUp() override {
         ViewsTest::SetUp();
-        saved_sources = pipeline_sources_install(PipelineSources{});
-        saved_services = action_services();
-        saved_menu = menu_services();
-        wiring_join_all();
         said().clear();
         logon_task_prompts_set(LogonTaskPrompts{[](const char16_t* q) {
                                                     said().push_back("ask: " + u8(q));
@@ -47,9 +41,6 @@ public:
         terminal_catalog_clear();
         logon_task_status_clear();
         logon_task_prompts_set(LogonTaskPrompts{});
-        menu_services() = saved_menu;
-        action_services() = saved_services;
-        pipeline_sources_install(saved_sources);
         ViewsTest::TearDown();
     }
 
@@ -118,9 +109,6 @@ public:
         return false;
     }
 
-    PipelineSources saved_sources;
-    ActionServices saved_services;
-    MenuServices saved_menu;
     std::mutex task_m;
     std::condition_variable task_cv;
     bool task_gate_open = false;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "actions/terminal.h"
 #include "core/row.h"
 #include "core/generation.h"
 #include "store/history.h"
@@ -199,23 +200,23 @@ TEST_F(OptionsTest, SideEffectsOfTheSetters) {
     EXPECT_EQ(cache_generation(), g + 5);
 }
 
-TEST_F(OptionsTest, TerminalGoesThroughTheTerminalModule) {
-    static std::u16string handed;
-    options_terminal_set_hook = [](const char16_t* stored) { handed = stored; };
-    options_terminal_key_hook = [](char16_t* out, size_t cap) {
-        std::u16string_view key = u"wt.exe|Ubuntu";
-        if (cap <= key.size()) return false;
-        key.copy(out, key.size());
-        out[key.size()] = 0;
-        return true;
-    };
-    put(u"settings.dat", "[set]\nterminal=cmd.exe\n");
+// The terminal module reads the stored default from the options and sets it there; a save writes
+// what it set.
+TEST_F(OptionsTest, TerminalIsKeptForTheTerminalModule) {
+    put(u"settings.dat", "[set]\nterminal=C:\\Windows\\System32\\cmd.exe\n");
     restart();
-    EXPECT_EQ(u8(handed), "cmd.exe");
+    char16_t key[kTerminalCapacity];
+    ASSERT_TRUE(terminal_default_key(key, kTerminalCapacity));
+    EXPECT_EQ(u8(key), "cmd.exe");  // the executable's name
+    terminal_default_set(u"wt.exe | Ubuntu ");
+    ASSERT_TRUE(terminal_default_key(key, kTerminalCapacity));
+    EXPECT_EQ(u8(key), "wt.exe|Ubuntu");
     options_save();
     EXPECT_TRUE(has_line("terminal=wt.exe|Ubuntu"));
-    options_terminal_set_hook = nullptr;
-    options_terminal_key_hook = nullptr;
+    restart();
+    ASSERT_TRUE(terminal_default_key(key, kTerminalCapacity));
+    EXPECT_EQ(u8(key), "wt.exe|Ubuntu");
+    terminal_default_clear();
 }
 
 TEST_F(OptionsTest, StaysOpenAfter) {

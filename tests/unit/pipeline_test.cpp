@@ -13,6 +13,7 @@
 #include "core/generation.h"
 #include "search/pipeline.h"
 #include "search/query_cache.h"
+#include "sources/commands.h"
 #include "store/history.h"
 #include "store/options.h"
 #include "store/pins.h"
@@ -45,6 +46,17 @@ protected:
         for (int32_t i = 0; i < out_.count; ++i) t.push_back(u8s(out_.items[i].title));
         return t;
     }
+    // The rows' tags in list order.
+    std::string tags() const {
+        std::string t;
+        for (int32_t i = 0; i < out_.count; ++i) t += out_.items[i].tag;
+        return t;
+    }
+    int32_t count_tag(char tag) const {
+        const std::string t = tags();
+        return static_cast<int32_t>(std::count(t.begin(), t.end(), tag));
+    }
+    // Indexer rows.
     static std::vector<SeedRow> numbered(const char* prefix, int n, int base_score, char tag, int32_t kind = kKindOpen) {
         std::vector<SeedRow> rows;
         for (int i = 0; i < n; ++i) {
@@ -52,6 +64,14 @@ protected:
             rows.push_back(SeedRow{t, u"", u"", cat16(u"target:", t), kind, base_score + i, tag});
         }
         return rows;
+    }
+    // Other programs' windows with these titles, each of its own process.
+    void windows(const std::vector<std::u16string>& titles) {
+        uint32_t pid = 500;
+        for (const std::u16string& t : titles) {
+            world_.processes.add(pid, u"app.exe", u"C:\\Apps\\app.exe");
+            world_.desktop_windows.add(pid++, t, u"C:\\Apps\\app.exe");
+        }
     }
     SearchTestWorld& w() { return sources_.world(); }
     void clear_calls() {
@@ -61,7 +81,7 @@ protected:
 
     FakeWorld world_;
     PlatformScope scope_;
-    SearchTestSources sources_{0};
+    SearchTestSources sources_{world_, 0};
     Arena* arena_;
     RowList out_{};
 };
@@ -74,80 +94,111 @@ TEST_F(Pipeline, CommandsAnswerAloneAndAreNotCached) {
     EXPECT_EQ(r.items[0].kind, kKindExit);
     EXPECT_EQ(r.items[0].score, 1000);
     EXPECT_EQ(r.items[0].tag, 'X');
-    EXPECT_EQ(search_test_calls(), Calls{});
 
-    w().kill = {SeedRow{u"a.exe", u"", u"", u"", kKindProcess, 50, 'K'}, SeedRow{u"b.exe", u"", u"", u"", kKindProcess, 90, 'K'}};
-    run(u"KILL  note");
-    EXPECT_EQ(titles(), (std::vector<std::string>{"b.exe", "a.exe"}));  // sorted by score
-    w().tool = {SeedRow{u"pw row", u"", u"", u"", kKindCopyText, 1, 'U'}};
+    // "kill" lists the processes alone, by score; "gen" the password tool's rows alone.
+    world_.processes.add(40, u"quills.exe", u"C:\\Apps\\quills.exe");
+    world_.processes.add(41, u"quill.exe", u"C:\\Apps\\quill.exe");
+    run(u"KILL  quill");
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Kill quill.exe", "Kill quills.exe"}));  // by score
+    EXPECT_EQ(tags(), "KK");
+    EXPECT_GE(out_.items[0].score, out_.items[1].score);
     run(u"gen 24");
-    EXPECT_EQ(titles(), std::vector<std::string>{"pw row"});
-    run(u"KILL  note");
+    ASSERT_GE(out_.count, 1);
+    for (int32_t i = 0; i < out_.count; ++i) EXPECT_EQ(out_.items[i].kind, kKindCopyText) << i;
+    const std::string password = u8s(out_.items[0].title);
+    // Neither is kept: a process started meanwhile shows, a fresh password is made.
+    world_.processes.add(42, u"quillpad.exe", u"C:\\Apps\\quillpad.exe");
+    run(u"KILL  quill");
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Kill quill.exe", "Kill quillpad.exe", "Kill quills.exe"}));
     run(u"gen 24");
-    EXPECT_EQ(search_test_calls(), (Calls{"kill:note", "tool:0:24", "kill:note", "tool:0:24"}));
+    ASSERT_GE(out_.count, 1);
+    EXPECT_NE(u8s(out_.items[0].title), password);
+    EXPECT_EQ(search_test_calls(), Calls{});  // no file search for any of them
 }
 
-TEST_F(Pipeline, FullMergeAsksEverySourceInOrderWithItsShare) {
-    w().apps = numbered("app", 40, 200, 'A');        // the top 30: 210..239
-    w().packaged = numbered("pkg", 35, 150, 'T');    // the top 30: 155..184
-    w().commands = numbered("cmd", 15, 300, 'C');    // the top 10: 305..314
+TEST_F(Pipeline, FullMergeAsksEverySourceWithItsShare) {
+    sources_.apps(SearchTestSources::numbered(u"qqqx app ", 40));
+    sources_.packaged(SearchTestSources::numbered(u"qqqx pkg ", 35));
+    std::vector<std::u16string> wins = SearchTestSources::numbered(u"qqqx win ", 15);
+    windows(wins);
     w().indexer = numbered("file", 5, 1, 'W');
-    RowList& r = run(u"qqqx ");
-    EXPECT_EQ(search_test_calls(),
-              (Calls{"search:qqqx:0:0:qqqx", "apps:qqqx", "packaged:qqqx", "commands:qqqx"}));
-    ASSERT_EQ(r.count, 50);
-    EXPECT_EQ(r.items[0].score, 314);
-    EXPECT_EQ(r.items[9].score, 305);
-    EXPECT_EQ(r.items[10].score, 239);
-    EXPECT_EQ(r.items[39].score, 210);
-    EXPECT_EQ(r.items[49].score, 175);
-    for (int32_t i = 1; i < r.count; ++i) EXPECT_GE(r.items[i - 1].score, r.items[i].score);
+    options_toggle_uncapped();
+    run(u"qqqx ");
+    EXPECT_EQ(search_test_calls(), Calls{"search:qqqx:0:0:qqqx"});
+    EXPECT_EQ(count_tag('A'), 30);  // each source's share
+    EXPECT_EQ(count_tag('T'), 30);
+    EXPECT_EQ(count_tag('N'), 10);
+    EXPECT_EQ(count_tag('W'), 5);
+    ASSERT_EQ(out_.count, 76);
+    EXPECT_EQ(u8s(out_.items[75].title), "Search the web");
+    for (int32_t i = 1; i < 75; ++i) EXPECT_GE(out_.items[i - 1].score, out_.items[i].score);
+    const std::vector<std::string> all = titles();
+
+    // The merged list keeps its 50 best rows; the web search still ends it.
+    options_toggle_uncapped();
+    run(u"qqqx ");
+    ASSERT_EQ(out_.count, 51);
+    std::vector<std::string> best(all.begin(), all.begin() + 50);
+    best.push_back("Search the web");
+    EXPECT_EQ(titles(), best);
 
     // An extension query asks the indexer for many results and is not capped.
+    w().indexer = numbered("f", 60, 1, 'W');
     run(u"*.qqqx");
-    EXPECT_EQ(search_test_calls().at(4), "search:*.qqqx:0:1:*.qqqx");
-    EXPECT_EQ(out_.count, 75);
+    EXPECT_EQ(search_test_calls().back(), "search:*.qqqx:0:1:*.qqqx");
+    EXPECT_EQ(count_tag('W'), 60);
+}
+
+TEST_F(Pipeline, SystemCommandsHaveAShareOfTen) {
+    RowList all;
+    rowlist_init(&all, arena_);
+    search_commands(u"o", &all);
+    ASSERT_GT(all.count, 10);  // more commands match than their share
+    run(u"o");
+    EXPECT_EQ(count_tag('C'), 10);
 }
 
 TEST_F(Pipeline, NoCapOptionKeepsEveryMergedRow) {
-    w().apps = numbered("app", 40, 200, 'A');
-    w().packaged = numbered("pkg", 35, 150, 'T');
-    w().commands = numbered("cmd", 15, 300, 'C');
-    EXPECT_EQ(run(u"qqqx").count, 50);
+    sources_.apps(SearchTestSources::numbered(u"qqqx app ", 40));
+    sources_.packaged(SearchTestSources::numbered(u"qqqx pkg ", 35));
+    EXPECT_EQ(run(u"qqqx").count, 51);  // and the web search row
     options_toggle_uncapped();  // cached results are stale: the next run is computed afresh
-    EXPECT_EQ(run(u"qqqx").count, 70);
+    EXPECT_EQ(run(u"qqqx").count, 61);
 }
 
 TEST_F(Pipeline, EmptyTextAndDriveListing) {
-    w().all_apps = numbered("app", 3, 100, 'A');
-    w().drives = {SeedRow{u"D:", u"Data", u"D:\\", u"D:\\", kKindOpen, 100, 'D', true},
-                  SeedRow{u"C:", u"Local Disk - 10 GB free of 100 GB", u"C:\\", u"C:\\", kKindOpen, 100, 'D', true}};
-    EXPECT_EQ(run(u"").count, 3);
-    EXPECT_EQ(run(u"\\").count, 2);
-    EXPECT_EQ(titles(), (std::vector<std::string>{"D:", "C:"}));  // the source's order, not by title
-    EXPECT_EQ(run(u":").count, 2);
-    EXPECT_EQ(search_test_calls(), (Calls{"all_apps", "drives", "drives"}));
+    sources_.apps({u"app0", u"app1", u"app2"});
+    world_.volumes.add(u'C', FakeDrive{.label = u"Zeta"});
+    world_.volumes.add(u'D', FakeDrive{.label = u"Archive"});
+    run(u"");
+    EXPECT_EQ(titles(), (std::vector<std::string>{"app0", "app1", "app2", "Windows Settings"}));  // every app
+    const std::vector<std::string> drives{"Zeta (C:)", "Archive (D:)"};  // the source's order, not by title
+    run(u"\\");
+    EXPECT_EQ(titles(), drives);
+    run(u":");
+    EXPECT_EQ(titles(), drives);
+    EXPECT_EQ(search_test_calls(), Calls{});
     options_toggle_folders_only();
-    EXPECT_EQ(run(u"").count, 2);  // folders-only mode lists the drives instead of the apps
-    EXPECT_EQ(search_test_calls().back(), "drives");
+    run(u"");  // folders-only mode lists the drives instead of the apps
+    EXPECT_EQ(titles(), drives);
 }
 
 TEST_F(Pipeline, DriveFilterScoresDrivesOrFallsBackToAPlainQuery) {
-    w().drives = {SeedRow{u"C:", u"Local Disk - 10 GB free of 100 GB", u"C:\\", u"C:\\", kKindOpen, 100, 'D', true},
-                  SeedRow{u"D:", u"Data", u"D:\\", u"D:\\", kKindOpen, 100, 'D', true}};
-    run(u"\\c");
+    world_.volumes.add(u'C', FakeDrive{.label = u"Cedar"});
+    world_.volumes.add(u'D', FakeDrive{.label = u"Store", .file_system = u"FAT32"});
+    run(u"\\ced");
     ASSERT_EQ(out_.count, 1);
-    EXPECT_EQ(u8s(out_.items[0].title), "C:");
+    EXPECT_EQ(u8s(out_.items[0].title), "Cedar (C:)");
     EXPECT_EQ(out_.items[0].score, 100);
-    run(u"/data");
+    run(u"/fat32");
     ASSERT_EQ(out_.count, 1);
-    EXPECT_EQ(u8s(out_.items[0].title), "D:");
+    EXPECT_EQ(u8s(out_.items[0].title), "Store (D:)");
     EXPECT_EQ(out_.items[0].score, 90);  // matched through the subtitle
-    clear_calls();
+    EXPECT_EQ(search_test_calls(), Calls{});
     w().indexer = {SeedRow{u"zzz notes", u"", u"C:\\zzz notes", u"C:\\zzz notes", kKindOpen, 80, 'W'}};
     run(u"\\zzz\\");  // no drive matches: the filter is searched as a folder query
-    EXPECT_EQ(search_test_calls(), (Calls{"drives", "search:zzz:1:1:zzz"}));  // the index is asked for folders
-    EXPECT_EQ(out_.count, 0);  // the indexer's row is not a folder all the same
+    EXPECT_EQ(search_test_calls(), Calls{"search:zzz:1:1:zzz"});  // the index is asked for folders
+    EXPECT_EQ(count_tag('W'), 0);  // the indexer's row is not a folder all the same
 }
 
 TEST_F(Pipeline, FolderQueriesKeepFoldersOnly) {
@@ -158,24 +209,35 @@ TEST_F(Pipeline, FolderQueriesKeepFoldersOnly) {
     w().indexer.push_back(SeedRow{u"file.txt", u"", u"C:\\file.txt", u"C:\\file.txt", kKindOpen, 99, 'W'});
     run(u"docs\\");
     EXPECT_EQ(search_test_calls(), Calls{"search:docs:1:1:docs"});  // the index is asked for folders
-    EXPECT_EQ(out_.count, 60);  // folders only, no cap
+    EXPECT_EQ(count_tag('W'), 60);  // folders only, no cap
     options_toggle_folders_only();
     run(u"docs");
     EXPECT_EQ(search_test_calls().back(), "search:docs:1:1:docs");
     EXPECT_EQ(out_.count, 50);
+    EXPECT_EQ(count_tag('W'), 50);  // folders only, no answers to the text
 }
 
-TEST_F(Pipeline, ScopedSearchDropsWhatTheWalkFindsAgain) {
+TEST_F(Pipeline, ScopedSearchDropsWhatItFindsAgain) {
     const char16_t* scope = u"C:\\Work\\";
-    w().children = {SeedRow{u"zzzshallow_a.txt", u"C:\\Work", u"C:\\Work\\zzzshallow_a.txt", u"C:\\Work\\zzzshallow_a.txt", kKindOpen, 90, 'F'},
-                    SeedRow{u"other.txt", u"C:\\Work", u"C:\\Work\\other.txt", u"C:\\Work\\other.txt", kKindOpen, 90, 'F'}};
-    w().walk = {SeedRow{u"zzzshallow_a.txt", u"", u"c:\\work\\ZZZSHALLOW_A.txt", u"", kKindOpen, 90, 'F'}};
+    world_.files.add_file(u"C:\\Work\\zzzshallow_a.txt", "");
+    world_.files.add_file(u"C:\\Work\\other.txt", "");
+    world_.files.add_file(u"C:\\Work\\sub\\zzzshallow_b.txt", "");
+    // The indexer names a child again, in other case: it shows once, as the child.
+    w().indexer = {SeedRow{u"zzzshallow_a.txt", u"", u"c:\\work\\ZZZSHALLOW_A.txt", u"", kKindOpen, 90, 'E'}};
     run(u"zzzshallow", scope);
     EXPECT_EQ(titles(), std::vector<std::string>{"zzzshallow_a.txt"});
-    EXPECT_EQ(search_test_calls(), (Calls{"children:C:\\Work\\", "in_folder:C:\\Work\\:zzzshallow", "indexed:C:\\Work\\",
-                                          "walk:C:\\Work\\:zzzshallow"}));
+    EXPECT_EQ(tags(), "F");
+    EXPECT_EQ(search_test_calls(), Calls{"in_folder:C:\\Work\\:zzzshallow"});
+
+    // The indexer knows nothing there: the walk finds the child again and the file below it.
+    w().indexer.clear();
+    clear_calls();
+    run(u"zzzshallow", scope);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"zzzshallow_a.txt", "zzzshallow_b.txt"}));
+    EXPECT_EQ(search_test_calls().front(), "in_folder:C:\\Work\\:zzzshallow");
+    const size_t calls = search_test_calls().size();
     run(u"zzzshallow", scope);  // scoped results are not cached
-    EXPECT_EQ(search_test_calls().size(), 8u);
+    EXPECT_EQ(search_test_calls().size(), 2 * calls);
 
     RowList preview;
     rowlist_init(&preview, arena_);
@@ -188,29 +250,30 @@ TEST_F(Pipeline, ScopedSearchDropsWhatTheWalkFindsAgain) {
 }
 
 TEST_F(Pipeline, ScopedSearchWithoutAnswerSaysSo) {
-    w().walk.clear();
-    run(u"qqqq", u"C:\\Work\\");
+    world_.files.add_file(u"C:\\Work\\other.txt", "");
+    world_.files.add_file(u"C:\\Work\\deep\\qqqq.txt", "");
+    run(u"qqqq.doc", u"C:\\Work\\");
     ASSERT_EQ(out_.count, 1);
     EXPECT_EQ(out_.items[0].kind, kKindInfo);
     EXPECT_EQ(out_.items[0].tag, '?');
     EXPECT_EQ(out_.items[0].score, 1);
     EXPECT_EQ(u8s(out_.items[0].title), "No Everything results");
-    EXPECT_EQ(u8s(out_.items[0].subtitle), "Filename: \"path:\"C:\\Work\\\" qqqq\"");
+    EXPECT_EQ(u8s(out_.items[0].subtitle), "Filename: \"path:\"C:\\Work\\\" qqqq.doc\"");
 
-    // An indexed folder keeps what the indexer reported and is not walked.
-    w().folder_indexed = true;
-    w().indexer = {SeedRow{u"No results", u"", u"", u"", kKindInfo, 0, '?'}};
-    clear_calls();
+    // A folder the indexer knows keeps what the indexer reported and is not walked (the walk
+    // would find deep\qqqq.txt).
+    w().indexer = {SeedRow{u"No results", u"", u"", u"", kKindInfo, 0, '?'},
+                   SeedRow{u"deep", u"", u"C:\\Work\\deep", u"C:\\Work\\deep", kKindOpen, 100, 'E', true},
+                   SeedRow{u"other.txt", u"", u"C:\\Work\\other.txt", u"C:\\Work\\other.txt", kKindOpen, 90, 'E'}};
     run(u"qqqq", u"C:\\Work\\");
     EXPECT_EQ(titles(), std::vector<std::string>{"No results"});
-    EXPECT_EQ(search_test_calls().size(), 3u);  // no walk
 }
 
 TEST_F(Pipeline, ScopeListingIsInShortestPathOrderAndFoldersOnlyWithASlash) {
     const char16_t* scope = u"C:\\zzzscope\\";
-    w().children = {SeedRow{u"zzzscope_b.txt", u"", u"C:\\zzzscope\\zzzscope_b.txt", u"", kKindOpen, 90, 'F'},
-                    SeedRow{u"zzzscope_a.txt", u"", u"C:\\zzzscope\\zzzscope_a.txt", u"", kKindOpen, 90, 'F'},
-                    SeedRow{u"zzzscope_d", u"", u"C:\\zzzscope\\zzzscope_d", u"", kKindOpen, 100, 'F', true}};
+    world_.files.add_file(u"C:\\zzzscope\\zzzscope_b.txt", "");
+    world_.files.add_file(u"C:\\zzzscope\\zzzscope_a.txt", "");
+    world_.files.add_folder(u"C:\\zzzscope\\zzzscope_d");
     run(u"", scope);
     EXPECT_EQ(titles(), (std::vector<std::string>{"zzzscope_d", "zzzscope_a.txt", "zzzscope_b.txt"}));
     run(u"\\", scope);
@@ -218,22 +281,22 @@ TEST_F(Pipeline, ScopeListingIsInShortestPathOrderAndFoldersOnlyWithASlash) {
 }
 
 TEST_F(Pipeline, CacheAnswersRepeatsUntilTheGenerationMoves) {
-    w().apps = numbered("app", 3, 100, 'A');
+    sources_.apps({u"qqqx app0", u"qqqx app1", u"qqqx app2"});
     run(u"qqqx");
     std::vector<std::string> first = titles();
     run(u"qqqx");
     EXPECT_EQ(titles(), first);
-    EXPECT_EQ(search_test_calls().size(), 4u);  // the second run asked nobody
+    EXPECT_EQ(search_test_calls().size(), 1u);  // the second run asked nobody
     cache_invalidate();
     run(u"qqqx");
-    EXPECT_EQ(search_test_calls().size(), 8u);
+    EXPECT_EQ(search_test_calls().size(), 2u);
 
     // A result computed while something changed is never answered from the cache.
-    w().invalidate_in_apps = true;
+    w().invalidate_in_search = true;
     run(u"qqqy");
-    w().invalidate_in_apps = false;
+    w().invalidate_in_search = false;
     run(u"qqqy");
-    EXPECT_EQ(search_test_calls().size(), 16u);
+    EXPECT_EQ(search_test_calls().size(), 4u);
 }
 
 // An answer the indexer cut short (its request went stale) holds part of the files: it is never
@@ -262,31 +325,34 @@ TEST_F(Pipeline, AListTheIndexerCutShortIsNotCached) {
 }
 
 // Information and guidance rows rank below every real match, whatever their score and whatever
-// the history adds to them.
+// the history adds to them; the web search row still ends the list.
 TEST_F(Pipeline, GuidanceRowsSitBelowEveryRealMatch) {
-    w().apps = {SeedRow{u"Kestrune Marker Probe", u"Application", u"C:\\m.lnk", u"C:\\m.lnk", kKindOpen, 40, 'A'}};
-    w().indexer = {SeedRow{u"Windows Search is off", u"", u"", u"", kKindIndexingOptions, 100, '?'},
-                   SeedRow{u"Get Everything", u"", u"", u"https://www.voidtools.com/downloads/", kKindSettings, 90, '?'}};
+    sources_.apps({u"Kestrune Marker Probe"});
+    w().indexer = {SeedRow{u"Windows Search is off", u"", u"", u"", kKindIndexingOptions, 1000, '?'},
+                   SeedRow{u"Get Everything", u"", u"", u"https://www.voidtools.com/downloads/", kKindSettings, 900, '?'}};
     Row launched{};
     launched.title = const_cast<char16_t*>(u"Windows Search is off");
     launched.kind = kKindIndexingOptions;
-    for (int i = 0; i < 10; ++i) history_record(&launched);  // the boost alone would keep it above the app
+    for (int i = 0; i < 10; ++i) history_record(&launched);
     run(u"kestrune marker");
-    EXPECT_EQ(titles(), (std::vector<std::string>{"Kestrune Marker Probe", "Windows Search is off", "Get Everything"}));
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Kestrune Marker Probe", "Windows Search is off", "Get Everything",
+                                                  "Search the web"}));
 }
 
 TEST_F(Pipeline, AfterAnInvalidationTheKeysStaleSlotIsReused) {
-    w().apps = numbered("app", 3, 100, 'A');
+    sources_.apps({u"qqqs app0", u"qqqs app1", u"qqqs app2"});
     cache_flush();
     run(u"qqqs");
+    const std::vector<std::string> first = titles();
     cache_invalidate();
     clear_calls();
     for (int i = 0; i < 3; ++i) run(u"qqqs");
     // The first repeat asks the sources again; the two after it are answered from the cache.
-    EXPECT_EQ(search_test_calls(), (Calls{"search:qqqs:0:0:qqqs", "apps:qqqs", "packaged:qqqs", "commands:qqqs"}));
+    EXPECT_EQ(search_test_calls(), Calls{"search:qqqs:0:0:qqqs"});
     // The fresh result went into the stale slot of its key: one slot in all.
     EXPECT_EQ(cache_used_slots(), 1);
-    EXPECT_EQ(out_.count, 3);
+    EXPECT_EQ(titles(), first);
+    EXPECT_EQ(count_tag('A'), 3);
 
     // A current result is never replaced by one computed under an older generation.
     uint32_t old_generation = cache_generation();
@@ -302,14 +368,14 @@ TEST_F(Pipeline, AfterAnInvalidationTheKeysStaleSlotIsReused) {
 TEST_F(Pipeline, CacheKeysUpTo128UnitsAndResultsUpTo5000Rows) {
     struct Case {
         std::u16string text;
-        int indexer_rows;
+        int indexer_rows;  // the web search row ends each list
         bool cached;
     };
     const Case cases[] = {
         {std::u16string(128, u'q'), 1, true},
         {std::u16string(129, u'q'), 1, false},
-        {u"*.qq", 5000, true},  // an extension query keeps every row
-        {u"*.qr", 5001, false},
+        {u"*.qq", 4999, true},  // an extension query keeps every row
+        {u"*.qr", 5000, false},
     };
     for (const Case& c : cases) {
         w().indexer = numbered("f", c.indexer_rows, 1, 'W');
@@ -352,15 +418,15 @@ TEST_F(Pipeline, CacheEvictsTheLeastRecentlyUsedSlot) {
 }
 
 TEST_F(Pipeline, CacheFreeReleasesEverySlotAndTheHistory) {
-    w().apps = numbered("app", 20, 100, 'A');
+    sources_.apps(SearchTestSources::numbered(u"q app ", 20));
     for (int i = 0; i < 10; ++i) run(u16(cat8("q", std::to_string(i))).c_str());
     ArenaStats before = arena_stats();
     cache_free();
     ArenaStats after = arena_stats();
     EXPECT_LT(after.blocks, before.blocks);
     EXPECT_EQ(cache_used_slots(), 0);
-    run(u"q1");  // usable again afterwards
-    EXPECT_EQ(out_.count, 20);
+    run(u"q app");  // usable again afterwards
+    EXPECT_EQ(count_tag('A'), 20);
 }
 
 class PinSearch : public Pipeline {
@@ -479,9 +545,9 @@ TEST_F(PinSearch, PinsAreReadAgainOnlyWhenTheyChange) {
 }
 
 TEST_F(PinSearch, PinnedAppShowsOnceAsThePin) {
-    world_.files.add_file(u"C:\\Apps\\brave.exe", "x");
-    pin(u"C:\\Apps\\brave.exe", nullptr, u"Brave", nullptr, kKindOpen);
-    w().apps = {SeedRow{u"Brave", u"Application", u"C:\\Apps\\brave.exe", u"C:\\Apps\\brave.exe", kKindOpen, 100, 'A'}};
+    sources_.apps({u"Brave"});
+    const std::u16string shortcut = world_.files.known_folder(KnownFolder::Programs) + u"\\Brave.lnk";
+    pin(shortcut.c_str(), nullptr, u"Brave", nullptr, kKindOpen);
     run(u"brave");
     int found = 0;
     for (int32_t i = 0; i < out_.count; ++i) {
@@ -511,10 +577,15 @@ TEST_F(Pipeline, LocalPreviewUsesOnlyLocalSources) {
         EXPECT_EQ(run_local_preview(t, nullptr, &preview), 0) << u8s(t);
     }
     EXPECT_EQ(run_local_preview(u"terminal", u"C:\\", &preview), 0);
-    w().apps = {SeedRow{u"Windows Terminal", u"", u"", u"wt", kKindOpen, 100, 'A'}};
-    w().commands = {SeedRow{u"Open terminal here", u"", u"", u"", kKindOpenInTerminal, 60, 'C'}};
+    sources_.apps({u"Windows Terminal"});
+    windows({u"Terminal - build"});
     EXPECT_EQ(run_local_preview(u"terminal", nullptr, &preview), 1);
-    for (int32_t i = 0; i < preview.count; ++i) EXPECT_NE(std::string("SACPT").find(preview.items[i].tag), std::string::npos);
+    std::string preview_tags;
+    for (int32_t i = 0; i < preview.count; ++i) preview_tags += preview.items[i].tag;
+    // Settings, apps, the windows and the web search; the file indexer is not asked.
+    for (char t : preview_tags) EXPECT_NE(std::string("SACPTNB=").find(t), std::string::npos) << preview_tags;
+    EXPECT_NE(preview_tags.find('A'), std::string::npos) << preview_tags;
+    EXPECT_NE(preview_tags.find('N'), std::string::npos) << preview_tags;
     for (const std::string& c : search_test_calls()) EXPECT_NE(c.rfind("search:", 0), 0u) << c;
     options_toggle_folders_only();
     rowlist_init(&preview, arena_);

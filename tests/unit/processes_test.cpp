@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "actions/actions.h"
-#include "app/wiring.h"
 #include "core/arena.h"
 #include "core/row.h"
 #include "platform/fake/fake_world.h"
@@ -148,10 +147,7 @@ TEST_F(KillRows, GroupRowCountsEveryProcessItEnds) {
     action.kind = group.kind;
     action.number = group.number;
     action.argument = group.argument;
-    ActionServices saved = action_services();
-    wiring_join_all();
     EXPECT_TRUE(action_execute(&action));
-    action_services() = saved;
     EXPECT_EQ(procs().ended(), (std::vector<uint32_t>{101, 102, 203}));
     EXPECT_TRUE(procs().alive(310));
 }
@@ -190,10 +186,7 @@ TEST_F(KillRows, ANumberListsThatProcessFirstAndGroupsComeOnlyFromNames) {
     Rows r;
     kill_rows(u"1234", &r.list);
     rowlist_sort_by_score(&r.list);
-    ActionServices saved = action_services();
-    wiring_join_all();
     EXPECT_TRUE(action_execute(&r.list.items[0]));
-    action_services() = saved;
     EXPECT_EQ(procs().ended(), (std::vector<uint32_t>{1234}));
 }
 
@@ -273,13 +266,10 @@ TEST_F(KillRows, ARefusedEndIsExplainedInTheList) {
     procs().add(20, u"note.exe", u"C:\\note.exe");
     procs().add(21, u"note.exe", u"C:\\note.exe");
     procs().add(22, u"note.exe", u"C:\\note.exe", /*openable=*/false);
-    ActionServices saved = action_services();
-    wiring_join_all();
     Row all{};
     all.kind = kKindProcess;
     all.argument = const_cast<char16_t*>(u"note.exe");
     EXPECT_FALSE(action_execute(&all));
-    action_services() = saved;
     Rows r;
     kill_rows(u"note", &r.list);
     ASSERT_EQ(r.count(), 2);

@@ -3,11 +3,11 @@
 #include <chrono>
 #include <thread>
 
-#include "core/utf.h"
 #include "core/generation.h"
+#include "core/utf.h"
+#include "platform/fake/fake_world.h"
 #include "search/query_cache.h"
-#include "store/options.h"
-#include "search/workers.h"
+#include "sources/app_index.h"
 
 namespace {
 
@@ -38,59 +38,10 @@ std::vector<SeedRow> snapshot(const std::vector<SeedRow>& rows) {
     return rows;
 }
 
-void apps(const char16_t* q, RowList* out) {
-    log_call("apps:" + u8s(q));
-    if (g_world->invalidate_in_apps) cache_invalidate();
-    if (g_world->echo_apps) {
-        add_rows(out, {SeedRow{q, u"echo", u"", u"", kKindOpen, 100, 'A'}});
-        return;
-    }
-    add_rows(out, snapshot(g_world->apps));
-}
-void packaged(const char16_t* q, RowList* out) {
-    log_call("packaged:" + u8s(q));
-    add_rows(out, snapshot(g_world->packaged));
-}
-void all_apps(RowList* out) {
-    log_call("all_apps");
-    add_rows(out, snapshot(g_world->all_apps));
-}
-void commands(const char16_t* q, RowList* out) {
-    log_call("commands:" + u8s(q));
-    add_rows(out, snapshot(g_world->commands));
-}
-void drives(RowList* out) {
-    log_call("drives");
-    add_rows(out, snapshot(g_world->drives));
-}
-void children(const char16_t* folder, RowList* out) {
-    log_call("children:" + u8s(folder));
-    add_rows(out, snapshot(g_world->children));
-}
-int indexed(const char16_t* folder, int32_t) {
-    log_call("indexed:" + u8s(folder));
-    return g_world->folder_indexed ? 1 : 0;
-}
-void walk(const char16_t* folder, const char16_t* name, RowList* out, int32_t) {
-    log_call("walk:" + u8s(folder) + ":" + u8s(name));
-    add_rows(out, snapshot(g_world->walk));
-}
-void kill(const char16_t* arg, RowList* out) {
-    log_call("kill:" + u8s(arg));
-    add_rows(out, snapshot(g_world->kill));
-}
-void tool(int32_t t, const char16_t* arg, RowList* out) {
-    log_call("tool:" + std::to_string(t) + ":" + u8s(arg));
-    add_rows(out, snapshot(g_world->tool));
-}
-void apps_view(const char16_t* text, RowList* out, int32_t) {
-    log_call("apps_view:" + u8s(text));
-    add_rows(out, {SeedRow{text, u"apps view", u"", u"", kKindOpen, 100, 'A'}});
-}
-
 IndexerStatus search(const char16_t* q, int folders_only, const char16_t*, const char16_t* highlight, RowList* out,
                      int32_t generation, int many) {
     log_call("search:" + u8s(q) + ":" + std::to_string(folders_only) + ":" + std::to_string(many) + ":" + u8s(highlight));
+    if (g_world->invalidate_in_search) cache_invalidate();
     if (g_world->block_search.load()) {
         g_world->searches_running.fetch_add(1);
         while (!g_world->release.load() && (g_world->block_ignores_stale.load() || !is_stale(generation))) {
@@ -98,7 +49,8 @@ IndexerStatus search(const char16_t* q, int folders_only, const char16_t*, const
         }
         g_world->searches_running.fetch_sub(1);
     }
-    add_rows(out, snapshot(g_world->indexer));
+    if (g_world->echo_search) add_rows(out, {SeedRow{q, u"echo", u"", u"", kKindOpen, 100, 'E'}});
+    else add_rows(out, snapshot(g_world->indexer));
     return g_world->cut_short.load() ? kIndexerCutShort : kIndexerDone;
 }
 IndexerStatus search_in_folder(const char16_t* name, const char16_t* folder, const char16_t*, RowList* out, int32_t) {
@@ -107,7 +59,11 @@ IndexerStatus search_in_folder(const char16_t* name, const char16_t* folder, con
         add_rows(out, {SeedRow{name, u"scoped", u"", u"", kKindOpen, 100, 'E'}});
         return kIndexerDone;
     }
-    add_rows(out, snapshot(g_world->indexer));
+    // The seeded rows whose title holds the name, and every information row.
+    std::vector<SeedRow> rows;
+    for (const SeedRow& r : snapshot(g_world->indexer))
+        if (r.tag == '?' || text_contains_ci(r.title.c_str(), name)) rows.push_back(r);
+    add_rows(out, rows);
     return kIndexerDone;
 }
 
@@ -117,33 +73,23 @@ SearchTestWorld& search_test_world() { return *g_world; }
 
 std::string u8s(const char16_t* s) { return utf16_to_utf8(text_view(s)); }
 
-SearchTestSources::SearchTestSources(int32_t indexer_id) {
+SearchTestSources::SearchTestSources(FakeWorld& machine, int32_t indexer_id) : SearchTestSources(indexer_id) {
+    machine_ = &machine;
+}
+
+SearchTestSources::SearchTestSources(int32_t indexer_id) : machine_(nullptr) {
     SearchTestWorld& w = *g_world;
     {
         std::lock_guard<std::mutex> lock(w.mutex);
         w.calls.clear();
-        w.apps.clear(), w.packaged.clear(), w.all_apps.clear(), w.commands.clear(), w.drives.clear();
-        w.children.clear(), w.indexer.clear(), w.walk.clear(), w.kill.clear(), w.tool.clear();
+        w.indexer.clear();
     }
-    w.folder_indexed = false;
-    w.echo_apps = w.echo_folder = w.invalidate_in_apps = false;
+    w.echo_search = w.echo_folder = w.invalidate_in_search = false;
     w.block_search = false;
     w.block_ignores_stale = false;
     w.release = false;
     w.cut_short = false;
-    PipelineSources s{};
-    s.run_tool = tool;
-    s.kill_rows = kill;
-    s.search_apps = apps;
-    s.search_packaged_apps = packaged;
-    s.list_all_apps = all_apps;
-    s.apps_view_search = apps_view;
-    s.search_commands = commands;
-    s.list_drives = drives;
-    s.list_children = children;
-    s.folder_is_indexed = indexed;
-    s.walk_folder = walk;
-    saved_sources_ = pipeline_sources_install(s);
+    app_index_clear();
     backend_ = IndexerBackend{indexer_id, search, search_in_folder};
     saved_indexer_ = indexer_backend_install(&backend_);
     cache_flush();
@@ -151,8 +97,27 @@ SearchTestSources::SearchTestSources(int32_t indexer_id) {
 
 SearchTestSources::~SearchTestSources() {
     cache_flush();
-    pipeline_sources_install(saved_sources_);
+    app_index_clear();
     indexer_backend_install(saved_indexer_);
+}
+
+void SearchTestSources::apps(const std::vector<std::u16string>& names) {
+    const std::u16string programs = machine_->files.known_folder(KnownFolder::Programs);
+    for (const std::u16string& n : names) machine_->files.add_file(cat16(programs, u"\\", n, u".lnk"), "L");
+    app_index_build();
+    cache_flush();
+}
+
+void SearchTestSources::packaged(const std::vector<std::u16string>& names) {
+    for (const std::u16string& n : names) machine_->apps_folder.add(n, cat16(n, u"!App"));
+    app_index_build();
+    cache_flush();
+}
+
+std::vector<std::u16string> SearchTestSources::numbered(const std::u16string& prefix, int n) {
+    std::vector<std::u16string> names;
+    for (int i = 0; i < n; ++i) names.push_back(cat16(prefix, utf8_to_utf16(std::to_string(i))));
+    return names;
 }
 
 std::vector<std::string> search_test_calls() {

@@ -1,6 +1,7 @@
-// Row sources for the pipeline and lane tests, standing in through the pipeline's source table
-// for the modules that are not part of the build yet. Each source logs its call and answers from
-// rows the test seeds.
+// The search tests' machine: the real sources over a FakeWorld the test seeds (Start Menu
+// shortcuts, packaged apps, files, drives, processes, windows), and a file indexer of the test's
+// own in place of Everything or Windows Search that logs each call and answers from rows the
+// test seeds.
 #pragma once
 #include <atomic>
 #include <mutex>
@@ -10,7 +11,8 @@
 #include "core/row.h"
 #include "core/text.h"
 #include "indexers/active_indexer.h"
-#include "search/pipeline_sources.h"
+
+class FakeWorld;
 
 struct SeedRow {
     std::u16string title;
@@ -23,14 +25,17 @@ struct SeedRow {
     bool is_folder = false;
 };
 
+// The test indexer's side.
 struct SearchTestWorld {
     std::mutex mutex;
-    std::vector<std::string> calls;  // "apps:<query>", "search:<query>:<folders_only>:<many>", ...
-    std::vector<SeedRow> apps, packaged, all_apps, commands, drives, children, indexer, walk, kill, tool;
-    bool folder_indexed = false;
-    bool echo_apps = false;   // search_apps answers one row titled with the query
-    bool echo_folder = false;  // search_in_folder answers one row titled with the name
-    bool invalidate_in_apps = false;  // search_apps moves the cache generation on
+    // "search:<query>:<folders_only>:<many>:<highlight>" and "in_folder:<folder>:<name>".
+    std::vector<std::string> calls;
+    // What search answers; search_in_folder answers the rows whose title holds the name and the
+    // information rows (tag '?').
+    std::vector<SeedRow> indexer;
+    bool echo_search = false;  // search answers one row titled with the query (subtitle "echo")
+    bool echo_folder = false;  // search_in_folder answers one row titled with the name (subtitle "scoped")
+    bool invalidate_in_search = false;  // search moves the cache generation on
     // search blocks until the generation goes stale (or release is set).
     std::atomic<bool> block_search{false};
     std::atomic<bool> block_ignores_stale{false};
@@ -41,22 +46,32 @@ struct SearchTestWorld {
 
 SearchTestWorld& search_test_world();
 
-// Installs the test sources and an indexer with the given id; the destructor puts the previous
-// table and indexer back and empties the query cache.
+// Installs the test indexer with the given id; the destructor puts the previous indexer back,
+// empties the apps index and the query cache. machine: the installed FakeWorld that apps and
+// packaged seed (none: nothing to seed).
 class SearchTestSources {
 public:
-    explicit SearchTestSources(int32_t indexer_id = 0);
+    explicit SearchTestSources(FakeWorld& machine, int32_t indexer_id = 0);
+    explicit SearchTestSources(int32_t indexer_id);
     ~SearchTestSources();
     SearchTestSources(const SearchTestSources&) = delete;
     SearchTestSources& operator=(const SearchTestSources&) = delete;
     SearchTestWorld& world() { return search_test_world(); }
 
+    // Start Menu shortcuts of these names (the apps' titles) and packaged apps; the index is
+    // built again with everything seeded so far.
+    void apps(const std::vector<std::u16string>& names);
+    void packaged(const std::vector<std::u16string>& names);
+    // Numbered names: "<prefix>0", "<prefix>1", ...
+    static std::vector<std::u16string> numbered(const std::u16string& prefix, int n);
+
 private:
-    PipelineSources saved_sources_;
+    FakeWorld* machine_;
     const IndexerBackend* saved_indexer_;
     IndexerBackend backend_;
 };
 
+// The test indexer's calls, oldest first.
 std::vector<std::string> search_test_calls();
 
 // Joins texts by appending (operator+ on temporaries trips a false -Wrestrict in mingw g++ 12 -O3).

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "actions/actions.h"
-#include "app/wiring.h"
 #include "core/row.h"
 #include "core/text.h"
 #include "platform/fake/fake_world.h"
@@ -36,13 +35,10 @@ class Uninstall : public ::testing::Test {
 protected:
     void SetUp() override {
         uninstall_invalidate();
-        saved_ = action_services();
-        wiring_join_all();
     }
     void TearDown() override {
         rowlist_free(&list_);
         uninstall_invalidate();
-        action_services() = saved_;
     }
 
     void add(RegistryRoot root, const char16_t* location, std::u16string_view subkey, const std::vector<Value>& values) {
@@ -72,7 +68,6 @@ protected:
 
     FakeWorld w_;
     PlatformScope scope_{w_.platform()};
-    ActionServices saved_;
     RowList list_{};
 };
 

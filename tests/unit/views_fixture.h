@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "actions/terminal.h"
-#include "app/wiring.h"
 #include "core/format.h"
 #include "core/row.h"
 #include "core/text.h"
@@ -76,7 +75,6 @@ public:
         theme_set(kThemeDark);
         renderer_init(ui_ctx());
         view_free_all();
-        wiring_join_all();
         // Key names as a layout would give them; no test depends on the real names.
         key_names_install([](int vk, char16_t* out, size_t cap) { return text_format(out, cap, "K%d", vk); });
         shell_calls() = ShellCalls{};
@@ -97,8 +95,6 @@ public:
         view_free_all();
         view_shell() = ViewShell{};
         key_names_install(nullptr);
-        options_terminal_set_hook = nullptr;
-        options_terminal_key_hook = nullptr;
         terminal_default_clear();
         theme_set(kThemeDark);
         metrics_width_set(768);

@@ -15,11 +15,11 @@
 #include "core/generation.h"
 #include "match/fuzzy.h"
 #include "search/pipeline.h"
-#include "search/pipeline_sources.h"
 #include "search/query_cache.h"
 #include "sources/processes.h"
 #include "sources/tools.h"
 #include "sources/tools_table.h"
+#include "sources/app_index.h"
 #include "sources/window_switcher.h"
 #include "store_fixture.h"
 
@@ -144,16 +144,9 @@ TEST_F(WindowSwitcher, PageRowsCarryWindowProcessAndProgram) {
 // the same match scores for an app, so an app of equal match comes first; letters scattered
 // through a long title do not bring a window into the merged search.
 TEST_F(WindowSwitcher, MergedSearchSitsBelowAppsOfEqualMatch) {
-    // One app, scored as the apps score their names.
-    PipelineSources s{};
-    s.search_apps = [](const char16_t* q, RowList* out) {
-        const int32_t score = fuzzy_score(q, u"Notepad", 110, 100, 85);
-        if (score >= 0) rowlist_add_fields(out, u"Notepad", u"Application", nullptr, u"C:\\Start\\Notepad.lnk", kKindOpen, score);
-        if (score >= 0) out->items[out->count - 1].tag = 'A';
-    };
-    s.search_windows = search_windows;
-    s.run_tool = run_tool;
-    const PipelineSources saved = pipeline_sources_install(s);
+    // One app on the Start Menu.
+    world.files.add_file(world.files.known_folder(KnownFolder::Programs) + u"\\Notepad.lnk", "L");
+    app_index_build();
     cache_flush();
     window(40, u"Notepad", kNotepad);
     window(41, u"Notepad", kNotepad);
@@ -185,7 +178,7 @@ TEST_F(WindowSwitcher, MergedSearchSitsBelowAppsOfEqualMatch) {
     run_query(u"switch", nullptr, &all.list, 0);
     EXPECT_EQ(all.count(), 4);
     cache_flush();
-    pipeline_sources_install(saved);
+    app_index_clear();
 }
 
 // Enter brings the window forward, restored; a window that went away, or whose handle now names
@@ -236,8 +229,6 @@ TEST_F(WindowSwitcher, MenuOffersSwitchCloseEndAndCopy) {
     window(40, u"Notepad", kNotepad);
     window(8, u"Downloads", u"C:\\Windows\\explorer.exe");
     world.processes.set_terminate_ok(40, false);
-    const ActionServices saved = action_services();
-    action_services().kill_process = kill_process;
     Rows r;
     window_switcher_rows(u"", &r.list);
     ASSERT_EQ(r.count(), 2);
@@ -273,7 +264,6 @@ TEST_F(WindowSwitcher, MenuOffersSwitchCloseEndAndCopy) {
     world.processes.set_terminate_ok(40, true);
     EXPECT_TRUE(action_execute(&menu[2]));
     EXPECT_FALSE(world.processes.alive(40));
-    action_services() = saved;
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/wiring.h"
 #include "core/arena.h"
 #include "core/row.h"
 #include "core/text.h"
@@ -16,7 +15,6 @@
 #include "platform/row_files.h"
 #include "indexers/active_indexer.h"
 #include "search/pipeline.h"
-#include "search/pipeline_sources.h"
 #include "search/query_cache.h"
 #include "search/workers.h"
 #include "store/options.h"
@@ -582,9 +580,7 @@ TEST(CutShortSearch, TheSameTextAsksWindowsSearchAgain) {
     FakeWorld w;
     PlatformScope scope(w.platform());
     options_reset();
-    PipelineSources saved = pipeline_sources_install(PipelineSources{});
     const IndexerBackend* saved_indexer = indexer_backend_install(&kWindowsSearchBackend);
-    wiring_join_all();
     lanes_up_without_threads();
     w.ole_db.connect_result = 0;
     w.ole_db.answers.push_back(FakeOleDbAnswer{.rows = numbered(u"C:\\d", 100, u"quarterly ")});
@@ -608,7 +604,6 @@ TEST(CutShortSearch, TheSameTextAsksWindowsSearchAgain) {
     arena_destroy(arena);
     cache_free();
     indexer_backend_install(saved_indexer);
-    pipeline_sources_install(saved);
 }
 
 // The mended scoped search: with Windows Search off (guidance rows), the folder is walked.
@@ -616,9 +611,7 @@ TEST(ScopedSearchWithWindowsSearchOff, WalksTheFolderAndKeepsEachFileOnce) {
     FakeWorld w;
     PlatformScope scope(w.platform());
     options_reset();
-    PipelineSources saved = pipeline_sources_install(PipelineSources{});
     const IndexerBackend* saved_indexer = indexer_backend_install(&kWindowsSearchBackend);
-    wiring_join_all();
     w.files.add_file(u"C:\\Work\\zzzshallow_a.txt", "");
     w.files.add_file(u"C:\\Work\\sub\\deeper\\zzzdeep_b.txt", "");
     w.files.add_file(u"C:\\Work\\sub\\other.txt", "");
@@ -640,7 +633,6 @@ TEST(ScopedSearchWithWindowsSearchOff, WalksTheFolderAndKeepsEachFileOnce) {
     arena_destroy(arena);
     cache_free();
     indexer_backend_install(saved_indexer);
-    pipeline_sources_install(saved);
 }
 
 // A search Windows Search could not answer is no answer to keep: once the provider is back, the
@@ -649,9 +641,7 @@ TEST(WindowsSearchFailure, IsNeverCachedAsTheAnswer) {
     FakeWorld w;
     PlatformScope scope(w.platform());
     options_reset();
-    PipelineSources saved = pipeline_sources_install(PipelineSources{});
     const IndexerBackend* saved_indexer = indexer_backend_install(&kWindowsSearchBackend);
-    wiring_join_all();
     cache_invalidate();
     Arena* arena = arena_create(64 * 1024);
     RowList out;
@@ -677,7 +667,6 @@ TEST(WindowsSearchFailure, IsNeverCachedAsTheAnswer) {
     arena_destroy(arena);
     cache_free();
     indexer_backend_install(saved_indexer);
-    pipeline_sources_install(saved);
 }
 
 }  // namespace

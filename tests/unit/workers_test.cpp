@@ -86,20 +86,22 @@ protected:
 
     FakeWorld world_;
     PlatformScope scope_;
-    SearchTestSources sources_{0};  // Everything: no local preview
+    SearchTestSources sources_{world_, 0};  // Everything: no local preview
     ArenaStats baseline_{};
 };
 
 TEST_F(Workers, UnscopedRequestPostsOnlyTheFullResultWithEverything) {
-    w().apps = {SeedRow{u"qqq app", u"", u"", u"qqq", kKindOpen, 100, 'A'}};
+    sources_.apps({u"qqq app"});
+    baseline_ = arena_stats();  // the apps index keeps its own arena
     start();
     search_request("qqq", nullptr);
     int32_t g = search_generation_newest();
     std::vector<Message> ms = until_results(g);
     ASSERT_EQ(ms.size(), 1u);
     EXPECT_EQ(ms[0].message, WM_APP_RESULTS);
-    ASSERT_EQ(ms[0].list->count, 1);
+    ASSERT_EQ(ms[0].list->count, 2);
     EXPECT_EQ(u8s(ms[0].list->items[0].title), "qqq app");
+    EXPECT_EQ(u8s(ms[0].list->items[1].title), "Search the web");
     EXPECT_NE(ms[0].list->arena, nullptr);
     destroy(ms);
     workers_stop();
@@ -108,8 +110,8 @@ TEST_F(Workers, UnscopedRequestPostsOnlyTheFullResultWithEverything) {
 }
 
 TEST_F(Workers, WindowsSearchShowsTheLocalPreviewFirst) {
-    SearchTestSources ws(1);
-    w().apps = {SeedRow{u"qqq app", u"", u"", u"qqq", kKindOpen, 100, 'A'}};
+    SearchTestSources ws(world_, 1);
+    ws.apps({u"qqq app"});
     start();
     search_request("qqq", nullptr);
     std::vector<Message> ms = until_results(search_generation_newest());
@@ -123,7 +125,7 @@ TEST_F(Workers, WindowsSearchShowsTheLocalPreviewFirst) {
 }
 
 TEST_F(Workers, ScopedRequestPreviewFromTheFastLaneResultFromTheSlowLane) {
-    w().children = {SeedRow{u"zzzshallow_a.txt", u"", u"C:\\W\\zzzshallow_a.txt", u"", kKindOpen, 90, 'F'}};
+    world_.files.add_file(u"C:\\W\\zzzshallow_a.txt", "");
     start();
     ASSERT_TRUE(workers_slow_lane_available());
     search_request("zzzshallow", u"C:\\W\\");
@@ -136,15 +138,15 @@ TEST_F(Workers, ScopedRequestPreviewFromTheFastLaneResultFromTheSlowLane) {
     EXPECT_EQ(ms[1].message, WM_APP_RESULTS);
     workers_stop();
     EXPECT_EQ(world_.window.pending(), 0u);
-    // The fast lane gave up the full result: only the slow lane asked the indexer.
+    // The fast lane gave up the full result: only the slow lane asked the indexer for the name.
     int in_folder = 0;
-    for (const std::string& c : search_test_calls()) in_folder += c.rfind("in_folder:", 0) == 0;
+    for (const std::string& c : search_test_calls()) in_folder += c == "in_folder:C:\\W\\:zzzshallow";
     EXPECT_EQ(in_folder, 1);
     destroy(ms);
 }
 
 TEST_F(Workers, WithoutASlowLaneTheFastLaneDeliversBoth) {
-    w().children = {SeedRow{u"zzzshallow_a.txt", u"", u"C:\\W\\zzzshallow_a.txt", u"", kKindOpen, 90, 'F'}};
+    world_.files.add_file(u"C:\\W\\zzzshallow_a.txt", "");
     start(2);
     EXPECT_TRUE(workers_fast_lane_running());
     EXPECT_FALSE(workers_slow_lane_available());
@@ -157,6 +159,7 @@ TEST_F(Workers, WithoutASlowLaneTheFastLaneDeliversBoth) {
 }
 
 TEST_F(Workers, AppsViewRequestNewerThanTheSearchGetsViewRows) {
+    sources_.apps({u"Code Editor", u"Paint"});
     start();
     search_request("qqq", nullptr);
     std::vector<Message> earlier = until_results(search_generation_newest());
@@ -167,14 +170,14 @@ TEST_F(Workers, AppsViewRequestNewerThanTheSearchGetsViewRows) {
     EXPECT_EQ(m.generation, search_generation_newest());
     EXPECT_EQ(m.list->view, kViewApps);
     ASSERT_EQ(m.list->count, 1);
-    EXPECT_EQ(u8s(m.list->items[0].title), "code");
+    EXPECT_EQ(u8s(m.list->items[0].title), "Code Editor");
+    EXPECT_EQ(search_test_calls().back(), "search:code:0:0:");  // the indexer is asked for programs
     result_destroy(m.list);
     destroy(earlier);
 }
 
 TEST_F(Workers, ToolPageRowsAreBuiltOnTheFastLane) {
     start();
-    w().tool.push_back(SeedRow{.title = u"Shutdown", .kind = kKindShutdown, .tag = 'C'});
     search_request("sys", nullptr);
     std::vector<Message> earlier = until_results(search_generation_newest());
     tool_rows_request(2, "shut");
@@ -183,11 +186,9 @@ TEST_F(Workers, ToolPageRowsAreBuiltOnTheFastLane) {
     EXPECT_EQ(m.message, WM_APP_VIEW_ROWS);
     EXPECT_EQ(m.generation, search_generation_newest());
     EXPECT_EQ(m.list->view, kViewTool);
-    ASSERT_EQ(m.list->count, 1);
+    ASSERT_GE(m.list->count, 1);  // the system page's rows for "shut"
     EXPECT_EQ(u8s(m.list->items[0].title), "Shutdown");
-    const auto calls = search_test_calls();
-    ASSERT_FALSE(calls.empty());
-    EXPECT_EQ(calls.back(), "tool:2:shut");
+    EXPECT_EQ(m.list->items[0].kind, kKindShutdown);
     result_destroy(m.list);
     // A search typed afterwards wins over the tool request again.
     search_request("abc", nullptr);
@@ -233,7 +234,8 @@ TEST_F(Workers, StaleGenerations) {
 }
 
 TEST_F(Workers, ResultsForAWindowThatIsGoneAreFreedByTheLane) {
-    w().apps = {SeedRow{u"qqq app", u"", u"", u"qqq", kKindOpen, 100, 'A'}};
+    sources_.apps({u"qqq app"});
+    baseline_ = arena_stats();  // the apps index keeps its own arena
     world_.window.close_window();
     start();
     for (int i = 0; i < 20; ++i) search_request(cat8("qqq", std::to_string(i)), nullptr);
@@ -277,7 +279,7 @@ TEST_F(Workers, ALaneThatDoesNotEndInTimeIsAbandonedAndFreesItsWork) {
 // Requests arrive far faster than results: only the newest generation may be adopted, each
 // adopted list answers the text submitted with its generation, and every arena is freed.
 TEST_F(Workers, StressTenThousandRequests) {
-    w().echo_apps = true;
+    w().echo_search = true;
     w().echo_folder = true;
     start();
     std::map<int32_t, std::string> sent;
@@ -291,7 +293,7 @@ TEST_F(Workers, StressTenThousandRequests) {
             return;
         }
         ASSERT_GE(m.generation, shown_generation);
-        // The echo row of the lane's source carries the text the lane read for this generation.
+        // The echo row of the test indexer carries the text the lane read for this generation.
         for (int32_t i = 0; i < m.list->count; ++i) {
             const Row& r = m.list->items[i];
             std::string sub = u8s(r.subtitle);

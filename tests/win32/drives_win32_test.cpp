@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "app/wiring.h"
 #include "core/arena.h"
 #include "core/row.h"
 #include "core/text.h"
@@ -18,7 +17,6 @@
 #include "platform/win32/win32_platform.h"
 #include "indexers/active_indexer.h"
 #include "search/pipeline.h"
-#include "search/pipeline_sources.h"
 #include "search/query_cache.h"
 #include "sources/drives.h"
 #include "sources/folder_walk.h"
@@ -158,9 +156,7 @@ TEST_F(DrivesWin32, WithoutWindowsSearchTheGuidanceRowsAndAWalkAnswer) {
     ASSERT_EQ(os_files().write(path_join(f, u"deeper\\zzzfixture_q.txt"), "x"), 0u);
     std::u16string folder = f + u"\\";
     options_reset();
-    PipelineSources saved = pipeline_sources_install(PipelineSources{});
     const IndexerBackend* saved_indexer = indexer_backend_install(&kWindowsSearchBackend);
-    wiring_join_all();
     rowlist_init(&rows_, arena_);
     run_query(u"zzzfixture", folder.c_str(), &rows_, 0);
     ASSERT_EQ(rows_.count, 1);
@@ -168,7 +164,6 @@ TEST_F(DrivesWin32, WithoutWindowsSearchTheGuidanceRowsAndAWalkAnswer) {
     EXPECT_EQ(rows_.items[0].tag, tag::kFolder);
     cache_free();
     indexer_backend_install(saved_indexer);
-    pipeline_sources_install(saved);
 }
 
 }  // namespace

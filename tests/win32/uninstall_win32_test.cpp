@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "actions/actions.h"
-#include "app/wiring.h"
 #include "core/row.h"
 #include "core/text.h"
 #include "platform/win32/win32_platform.h"
@@ -73,14 +72,11 @@ protected:
     void SetUp() override {
         remove_fixtures();
         uninstall_invalidate();
-        saved_ = action_services();
-        wiring_join_all();
     }
     void TearDown() override {
         rowlist_free(&list_);
         remove_fixtures();
         uninstall_invalidate();
-        action_services() = saved_;
         for (const std::wstring& f : files_)
             for (int i = 0; i < 50 && !DeleteFileW(f.c_str()) && GetFileAttributesW(f.c_str()) != INVALID_FILE_ATTRIBUTES; ++i)
                 Sleep(50);
@@ -123,7 +119,6 @@ protected:
     }
 
     PlatformScope scope_{win32_platform()};
-    ActionServices saved_;
     RowList list_{};
     std::vector<std::wstring> files_, folders_;
 };

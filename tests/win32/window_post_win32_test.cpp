@@ -45,7 +45,7 @@ TEST(WindowPostWin32, LanesPostResultsToTheWindow) {
     PlatformScope scope(mixed);
     options_reset();
     SearchTestSources sources(0);
-    sources.world().echo_apps = true;
+    sources.world().echo_search = true;
     HWND hwnd = message_window();
     ASSERT_NE(hwnd, nullptr);
     win32_set_result_window(hwnd);

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "actions/context_menu.h"
-#include "app/wiring.h"
 #include "core/arena.h"
 #include "core/row.h"
 #include "core/text.h"
@@ -72,9 +71,8 @@ CLI_COMMAND(cli_menu, "menu",
         cli_err("usage: kestrune-cli menu KIND TARGET [--title T] [--path P] [--subtitle S] [--sub-kind K] [--number N]\n");
         return 2;
     }
-    // The launcher's start-up: the options (the default terminal among them) load after the
-    // modules join, so the menu offers what the launcher's own menu offers.
-    wiring_join_all();
+    // The launcher's start-up: the options (the default terminal among them) load, so the menu
+    // offers what the launcher's own menu offers.
     options_load();
     menu_usage_load();
     Row row{};

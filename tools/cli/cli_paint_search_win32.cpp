@@ -1,5 +1,5 @@
 // paint-during-search: paints the launcher's real main-view frame with GDI while the fast lane is
-// busy in a search source that takes 300 ms per call, and prints how long each frame took. The
+// busy in a file indexer that takes 300 ms per search, and prints how long each frame took. The
 // window thread never waits for a search, so every frame stays far below 16 ms.
 #include <windows.h>
 
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "search/pipeline_sources.h"
+#include "indexers/active_indexer.h"
 #include "search/workers.h"
 #include "store/options.h"
 #include "tools/cli/cli.h"
@@ -26,12 +26,19 @@ namespace {
 std::atomic<int> g_in_source{0};
 std::atomic<int> g_source_calls{0};
 
-void slow_commands(const char16_t*, RowList*) {
+IndexerStatus slow_search(const char16_t*, int, const char16_t*, const char16_t*, RowList*, int32_t, int) {
     g_in_source.fetch_add(1);
     g_source_calls.fetch_add(1);
     Sleep(300);
     g_in_source.fetch_sub(1);
+    return kIndexerDone;
 }
+
+IndexerStatus slow_search_in_folder(const char16_t*, const char16_t*, const char16_t*, RowList*, int32_t) {
+    return kIndexerDone;
+}
+
+const IndexerBackend kSlowIndexer{kIndexerEverything, slow_search, slow_search_in_folder};
 
 double ms_between(const LARGE_INTEGER& a, const LARGE_INTEGER& b, const LARGE_INTEGER& f) {
     return double(b.QuadPart - a.QuadPart) * 1000.0 / double(f.QuadPart);
@@ -49,9 +56,7 @@ CLI_COMMAND(cli_paint_search, "paint-during-search", "paint-during-search [frame
     text_measure_install(text_measure_gdi());
     renderer_init(ui_ctx());
     fonts_create();
-    PipelineSources sources = pipeline_sources();
-    sources.search_commands = slow_commands;
-    PipelineSources saved = pipeline_sources_install(sources);
+    const IndexerBackend* saved = indexer_backend_install(&kSlowIndexer);
     workers_start();
 
     const int w = window_width(), h = window_height();
@@ -84,7 +89,7 @@ CLI_COMMAND(cli_paint_search, "paint-during-search", "paint-during-search [frame
         if (searching) busy.push_back(ms);
     }
     workers_stop();
-    pipeline_sources_install(saved);
+    indexer_backend_install(saved);
     std::sort(all.begin(), all.end());
     std::sort(busy.begin(), busy.end());
     char line[256];

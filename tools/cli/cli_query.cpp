@@ -6,7 +6,6 @@
 #include "core/row.h"
 #include "core/text.h"
 #include "core/utf.h"
-#include "app/wiring.h"
 #include "indexers/everything_client.h"
 #include "sources/app_index.h"
 #include "indexers/active_indexer.h"
@@ -58,9 +57,8 @@ CLI_COMMAND(cli_query, "query", "query TEXT [--scope FOLDER]") {
     size_t n = text_copy_to(folder, sizeof folder / sizeof folder[0] - 1, scope);
     if (n > 0 && folder[n - 1] != u'\\' && folder[n - 1] != u'/') folder[n++] = u'\\', folder[n] = 0;
 
-    // The same start-up as the launcher's: options, every module joined, the app index built
-    // (here on this thread, where the launcher builds it in the background).
-    wiring_join_all();
+    // The same start-up as the launcher's: the options loaded, the app index built (here on this
+    // thread, where the launcher builds it in the background).
     options_load();
     app_index_build();
     Arena* arena = arena_create(64 * 1024);

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/wiring.h"
 #include "core/arena.h"
 #include "core/row.h"
 #include "core/utf.h"
@@ -24,7 +23,6 @@ CLI_COMMAND(cli_indexer_status, "indexer-status", "indexer-status") {
         cli_err("usage: kestrune-cli indexer-status\n");
         return 2;
     }
-    wiring_join_all();
     options_load();
     char16_t text[160];
     int32_t code = 0;
