@@ -308,6 +308,8 @@ std::shared_ptr<const TerminalCatalog> empty_catalog() {
     return empty;
 }
 
+void ensure_default(const TerminalCatalog& catalog);
+
 void catalog_ask() {
     {
         std::lock_guard<std::mutex> lock(g_catalog_lock);
@@ -322,11 +324,16 @@ void catalog_ask() {
         },
         [] {
             void (*then)() = nullptr;
+            std::shared_ptr<const TerminalCatalog> known;
             {
                 std::lock_guard<std::mutex> lock(g_catalog_lock);
                 g_catalog_asked = false;
                 std::swap(then, g_catalog_then);
+                known = g_catalog;
             }
+            // Once the shells are known, the first one becomes the default when none is set, so the
+            // next save of the options writes the shell the menus offer.
+            if (known) ensure_default(*known);
             if (then) then();
         });
     if (!queued) {

@@ -12,8 +12,11 @@
 #include "actions/actions.h"
 #include "actions/context_menu.h"
 #include "actions/logon_task.h"
+#include "actions/terminal.h"
 #include "core/background.h"
 #include "indexers/windows_search.h"
+#include "store/data_dir.h"
+#include "store/options.h"
 #include "ui/file_facts.h"
 #include "views_fixture.h"
 
@@ -260,6 +263,31 @@ TEST_F(OffThread, TabOnAFolderReadsTheTerminalSettingsInTheBackground) {
     std::vector<std::string> t = titles();
     EXPECT_NE(std::find(t.begin(), t.end(), "Open in Terminal"), t.end());
     EXPECT_FALSE(stalled_here());
+}
+
+// With no shell chosen, the first shell the background look-up finds becomes the default, and the
+// next save of the options writes it (the menus offer that shell, so the file says so too).
+TEST_F(OffThread, TheFirstShellFoundIsTheDefaultTheNextSaveWrites) {
+    const std::u16string local = u"C:\\Users\\me\\AppData\\Local";
+    world.files.add_file(local + u"\\Microsoft\\WindowsApps\\wt.exe", "");
+    world.files.add_file(local + u"\\Microsoft\\Windows Terminal\\settings.json",
+                         R"({"profiles":{"list":[{"guid":"{a}","name":"Ubuntu"}]}})");
+    options_set_terminal(u"");
+    TerminalEntry first[1];
+    ASSERT_EQ(terminal_entries(first, 1), 1);
+    char16_t key[kTerminalPathCap + kProfileNameCap];
+    terminal_entry_key(first[0], key, sizeof key / sizeof key[0]);
+    ASSERT_NE(key[0], 0);
+
+    terminal_catalog_refresh();
+    settle();
+    EXPECT_EQ(u8(options_terminal()), u8(key));
+    ASSERT_TRUE(options_save());
+    char16_t path[kDataPathCapacity];
+    ASSERT_EQ(data_dir_file(u"settings.dat", path, kDataPathCapacity), 0);
+    const auto saved = world.files.contents(path);
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_NE(saved->find("terminal=" + u8(key)), std::string::npos) << *saved;
 }
 
 }  // namespace
