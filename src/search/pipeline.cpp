@@ -184,7 +184,7 @@ void scoped_search(const OptionsSnapshot& o, const char16_t* name, const char16_
     RowList found = temp_list(out);
     const IndexerBackend* b = indexer_backend_for(o.indexer);
     if (b->search_in_folder) b->search_in_folder(name, folder, nullptr, &found, generation);
-    if (!has_result_row(&found) && !folder_is_indexed(folder, generation)) {
+    if (!has_result_row(&found) && !folder_is_indexed(folder, b, generation)) {
         rowlist_truncate(&found, 0);
         walk_folder(folder, name, &found, generation);
         if (found.count == 0) {
@@ -203,7 +203,7 @@ void scoped_search(const OptionsSnapshot& o, const char16_t* name, const char16_
     rowlist_sort_shortest_path(&found);
 
     // The indexer (or the walk) finds the children again; keep each thing once.
-    ScratchScope scratch;
+    ScratchScope scratch(out->arena);
     int32_t nkeys = 0;
     const char16_t** keys = arena_new_array<const char16_t*>(scratch.arena(), static_cast<uint64_t>(children.count) + 1);
     for (int32_t i = 0; keys && i < children.count; ++i) {
@@ -241,7 +241,7 @@ void store_result(const ParsedQuery& p, const RowList* out, uint32_t generation)
 // they score, and whatever the history adds, they never outrank a real match.
 void sink_guidance(RowList* list) {
     if (!list || list->count < 2) return;
-    ScratchScope scratch;
+    ScratchScope scratch(list->arena);
     Row* guidance = arena_new_array<Row>(scratch.arena(), static_cast<uint64_t>(list->count));
     if (!guidance) return;
     int32_t kept = 0, sunk = 0;
@@ -299,7 +299,7 @@ void run_query(const char16_t* text, const char16_t* scope_folder, RowList* out,
     // Taken before any source is asked: a change while this query runs makes its result stale.
     const uint32_t cache_gen = cache_generation();
     const bool has_scope = scope_folder && scope_folder[0];
-    ScratchScope scratch;
+    ScratchScope scratch(out->arena);
     auto* p = arena_new_array<ParsedQuery>(scratch.arena(), 1);
     if (!p) return;
     *p = classify_query(text, scope_folder);
@@ -415,7 +415,7 @@ int run_local_preview(const char16_t* text, const char16_t* scope_folder, RowLis
     if (!out) return 0;
     if (scope_folder && scope_folder[0]) return 0;
     if (o.folders_only) return 0;
-    ScratchScope scratch;
+    ScratchScope scratch(out->arena);
     auto* p = arena_new_array<ParsedQuery>(scratch.arena(), 1);
     if (!p) return 0;
     *p = classify_query(text, nullptr);
@@ -458,7 +458,7 @@ void search_pins(const char16_t* query, RowList* out) {
     const char16_t* q = skip_blanks(query);
     size_t qlen = text_len(q);
     if (qlen == 0) return;
-    ScratchScope scratch;
+    ScratchScope scratch(out->arena);
     char16_t* folded = arena_new_array<char16_t>(scratch.arena(), qlen + 1);
     if (!folded) return;
     text_lower_copy(folded, q, qlen);  // qlen units and the terminator

@@ -158,7 +158,7 @@ void list_children(const char16_t* folder, RowList* out) {
     }
 }
 
-int folder_is_indexed(const char16_t* folder, int32_t generation) {
+int folder_is_indexed(const char16_t* folder, const IndexerBackend* backend, int32_t generation) {
     if (!folder || !folder[0]) return 1;
     std::vector<FileEntry> entries;
     if (os_files().list(folder, entries) != 0 || entries.empty()) return 1;
@@ -170,7 +170,6 @@ int folder_is_indexed(const char16_t* folder, int32_t generation) {
             break;
         }
     }
-    const IndexerBackend* backend = indexer_backend();
     if (!backend || !backend->search_in_folder) return 1;
     // The answer lives in scratch memory: whatever appends to it takes its own scratch space from
     // the thread's other scratch arena, so no rewind there takes rows back.

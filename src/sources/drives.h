@@ -6,6 +6,8 @@
 
 #include "platform/files.h"
 
+struct IndexerBackend;
+
 struct RowList;
 
 constexpr size_t kDriveTitleCap = 275;  // units of a drive row's title
@@ -23,6 +25,7 @@ void list_children(const char16_t* folder, RowList* out);
 // Appends the child row of one folder entry with the given score; path is folder and name already
 // joined. -1 when the row's strings cannot be stored.
 int child_row_add(RowList* out, const FileEntry& entry, std::u16string_view path, int32_t score);
-// 1 when the active indexer finds a name that certainly exists in folder, or when that cannot be
-// asked (no argument, an unreadable or empty folder, no indexer); 0 when it certainly does not.
-int folder_is_indexed(const char16_t* folder, int32_t generation);
+// 1 when the indexer finds a name that certainly exists in folder, or when that cannot be asked (no
+// argument, an unreadable or empty folder, no indexer); 0 when it certainly does not. The search
+// passes the indexer its request was started with.
+int folder_is_indexed(const char16_t* folder, const IndexerBackend* backend, int32_t generation);

@@ -233,20 +233,20 @@ TEST_F(Drives, IndexedProbeAsksForAPlainEntryAndCountsOnlyRealRows) {
     for (const Case& c : cases) {
         ProbeIndexer::answer = c.answer;
         ProbeIndexer::asked.clear();
-        EXPECT_EQ(folder_is_indexed(u"C:\\P\\", 0), c.want) << c.what;
+        EXPECT_EQ(folder_is_indexed(u"C:\\P\\", indexer_backend(), 0), c.want) << c.what;
         EXPECT_EQ(ProbeIndexer::asked, u"report.txt") << c.what;
     }
     // Nothing to ask about: counted as known, without asking.
     ProbeIndexer::asked.clear();
-    EXPECT_EQ(folder_is_indexed(u"C:\\Empty\\", 0), 1);
-    EXPECT_EQ(folder_is_indexed(u"C:\\Missing\\", 0), 1);
-    EXPECT_EQ(folder_is_indexed(u"", 0), 1);
-    EXPECT_EQ(folder_is_indexed(nullptr, 0), 1);
+    EXPECT_EQ(folder_is_indexed(u"C:\\Empty\\", indexer_backend(), 0), 1);
+    EXPECT_EQ(folder_is_indexed(u"C:\\Missing\\", indexer_backend(), 0), 1);
+    EXPECT_EQ(folder_is_indexed(u"", indexer_backend(), 0), 1);
+    EXPECT_EQ(folder_is_indexed(nullptr, indexer_backend(), 0), 1);
     EXPECT_EQ(ProbeIndexer::asked, u"");
     // Only hidden or system entries: the first one is asked for.
     world_.files.add_file(u"C:\\H\\thumbs.db", "", 0, win::kAttrHidden);
     ProbeIndexer::answer = nullptr;
-    EXPECT_EQ(folder_is_indexed(u"C:\\H\\", 0), 0);
+    EXPECT_EQ(folder_is_indexed(u"C:\\H\\", indexer_backend(), 0), 0);
     EXPECT_EQ(ProbeIndexer::asked, u"thumbs.db");
     indexer_backend_install(saved);
 }
