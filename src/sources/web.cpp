@@ -96,8 +96,8 @@ bool any_blank(std::u16string_view s) {
     return false;
 }
 
-const char16_t* search_address_or_default(const std::u16string& stored) {
-    return web_search_address_valid(stored) ? stored.c_str() : kWebEngines[0].address;
+const char16_t* search_address_or_default(const char16_t* stored) {
+    return stored && web_search_address_valid(text_view(stored)) ? stored : kWebEngines[0].address;
 }
 
 }  // namespace
@@ -208,8 +208,7 @@ int32_t web_search_rows(const char16_t* text, const char16_t* stored, RowList* o
     for (char16_t c : query)
         if (c < 0xDC00 || c > 0xDFFF) ++chars;
     if (chars < 2 || query.size() > kMaxAddress) return 0;
-    const std::u16string kept(stored ? stored : u"");
-    const char16_t* address = search_address_or_default(kept);
+    const char16_t* address = search_address_or_default(stored);
     const std::u16string url = web_search_url(address, query);
     std::u16string subtitle = u"Search ";
     subtitle.append(web_engine_name(address)).append(u" for \u201c").append(query).append(u"\u201d");
